@@ -1,0 +1,52 @@
+// DirService and FindEntry: thin layers over DosDirCall and DosFindCall that
+// fill and read the request fields of `state`.
+#include "dos/directory_services.h"
+
+#include "driver/search_state.h"
+#include "dos/low_level.h"
+
+namespace {
+
+void Fill(Text& text, uint8_t byte, uint16_t count) {
+  text.length = 0;
+  for (uint16_t i = 0; i < count; ++i) AppendByte(text, byte);
+}
+
+void CutAtNul(Text& text) {
+  int32_t nul = FindByte(text, 0);
+  if (nul >= 0) text.length = static_cast<uint16_t>(nul);
+}
+
+bool AllBlanks(const Text& text) {
+  for (uint16_t i = 0; i < text.length; ++i) {
+    if (text.bytes[i] != ' ') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void DirService() {
+  state.result = 0;
+  // DOS writes at most 64 bytes (the directory and its NUL) over the start of
+  // the buffer; what it leaves untouched is blanks, emptied below.
+  if (state.op == 1) Fill(state.path, ' ', 65);
+  AppendByte(state.path, 0);
+  DosDirCall(state.op, state.drive, state.path, state.result);
+  CutAtNul(state.path);
+  // A failed get-current leaves the blanks as they were; a path of blanks only
+  // means nothing either way.
+  if (AllBlanks(state.path)) Clear(state.path);
+}
+
+void FindEntry() {
+  state.result = 0;
+  Fill(state.entryName, ' ', 13);
+  Assign(state.spec, state.root);
+  Append(state.spec, state.mask);
+  AppendByte(state.spec, 0);
+  state.attribute = 16;
+  DosFindCall(state.spec, state.attribute, state.entryName, state.op, state.result);
+  // Unlike DirService, blanks stay: after a failed find the name is 13 blanks.
+  CutAtNul(state.entryName);
+}

@@ -1,0 +1,13 @@
+// Sizes of texts and pools for the emulated machine (the tests and the POSIX host).
+// A host path may be as long as PATH_MAX (4096); texts keep room beyond that,
+// so that a join that goes past the limit is refused by the path limit rather
+// than silently cut to a valid path.
+#pragma once
+
+#include <stdint.h>
+
+constexpr uint16_t kTextCapacity = 4352;
+constexpr uint32_t kPartsPoolBytes = 2048;            // the tail is cut at 1,023 characters
+constexpr uint32_t kOfferedPoolBytes = 100u * 4352u;  // 100 paths of any length
+constexpr uint32_t kNamePoolBytes = 400u * 256u;      // 400 names of up to 255 bytes
+constexpr uint32_t kQueuePoolBytes = 64u << 20;       // pages are only touched as the queue grows

@@ -1,0 +1,44 @@
+// What the emulated DOS machine needs from a disk: drives, names looked up in
+// a directory, and the listing of a directory in its stored order.
+//
+// Two implementations exist, chosen at link time: memory/ (any tree, for the
+// tests) and posix/ (host directories as drives). The machine does
+// everything DOS does on top: current drives and directories, path
+// resolution, masks, "." and "..", hidden and system entries left out.
+//
+// A directory is named by its drive and the presented names of its
+// components from the root, as the machine resolved them.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace storage {
+
+using Components = std::vector<std::string>;
+
+struct Entry {
+  std::string name;   // as presented: upper case, the name a DOS path uses
+  uint8_t attribute;  // DOS attribute byte: 16 directory, 2 hidden, 4 system, 1, 32 ...
+};
+
+// True when drive 1..26 exists (it may still be not ready).
+bool HasDrive(int drive);
+
+// Looks up `typed` in directory `dir` of `drive`. On 0 `presented` holds the
+// entry's presented name and `isDirectory` tells its kind. Otherwise a
+// ServiceResult: 256 + 3 when there is no such entry or `dir` does not exist,
+// a critical-error code (2, drive not ready, ...) for a device failure.
+int16_t Lookup(int drive, const Components& dir, std::string_view typed, std::string& presented,
+               bool& isDirectory);
+
+// Lists `dir` of `drive` in stored order, hidden and system entries included
+// with their bits, without "." and "..". Returns 0, or the code of a failure:
+// what was listed before the failure stands in `entries`, and the machine
+// delivers those entries before it reports the code.
+int16_t List(int drive, const Components& dir, std::vector<Entry>& entries);
+
+}  // namespace storage

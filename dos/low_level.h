@@ -1,0 +1,50 @@
+// The seam: the low-level calls that every platform provides.
+//
+// The portable services (DirService, FindEntry, WriteLine) and the driver call
+// these and nothing else of the platform. Each platform folder under dos/
+// implements all of them, and a build links exactly one platform, so the
+// choice is the linker's and no call goes through a table of pointers.
+//
+// Freestanding.
+#pragma once
+
+#include "text.h"
+
+// Directory request (get current 1, change 2, make 3, remove 4). `drive` comes
+// back as the current drive after every request; `path` is NUL-terminated
+// going in and is written in place for code 1. See DirService.
+void DosDirCall(int16_t& op, int16_t& drive, Text& path, int16_t& result);
+
+// Find first (op 1) or next (op 2) of the NUL-terminated `spec`; writes the 13
+// bytes of the name field over `entryName` and the attribute byte of the entry
+// into `attribute`. See FindEntry.
+void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, int16_t& result);
+
+// Writes the text to standard output, byte for byte, unchanged.
+void DosWriteText(const Text& text);
+
+// The key waiting in the keyboard buffer, left there: 0 none, 1..255 its
+// character code, -1..-255 minus the scan code of a key without a character.
+int16_t PeekKey();
+
+// Takes one keystroke, without echo, as a one-character text (character 0
+// for a key without a character code). At the end of redirected standard
+// input the program ends as EndProgram ends it.
+void ReadKey(Text& key);
+
+// The character code of the highest drive letter that can be selected
+// counting up from the current drive; the current drive is unchanged.
+int16_t ProbeLastDrive();
+
+// The command tail, leading blanks removed, a to z upper-cased.
+void CommandTail(Text& tail);
+
+// Puts back what the start-up took over and ends the process with exit code 0.
+[[noreturn]] void EndProgram();
+
+// True when standard input and standard output are both the console: the
+// fatal report then asks for a key before the program ends.
+bool BothHandlesAreConsole();
+
+// The code segment of the running program, for the fatal report's address.
+uint16_t CodeSegment();

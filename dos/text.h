@@ -1,0 +1,107 @@
+// Counted byte strings and the bounded pools that tables of them live in.
+//
+// Contract: nothing here allocates. A Text holds at most kTextCapacity bytes;
+// an append past that keeps what fits (a path that long is refused later by the
+// platform's own path limit, which is always smaller). A table whose pool is
+// full ends the program with the fatal report "Out of string space".
+//
+// This header is freestanding: it compiles for 16-bit DOS as it is.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform_limits.h"  // kTextCapacity and the pool sizes, one per platform
+
+struct Text {
+  uint16_t length;
+  uint8_t bytes[kTextCapacity];
+};
+
+// Plain helpers; positions count from 0 here, the callers translate.
+void Clear(Text& text);
+void Assign(Text& text, const char* literal);
+void Assign(Text& text, const Text& other);
+void AssignBytes(Text& text, const uint8_t* bytes, uint32_t length);
+void Append(Text& text, const char* literal);
+void Append(Text& text, const Text& other);
+void AppendBytes(Text& text, const uint8_t* bytes, uint32_t length);
+void AppendByte(Text& text, uint8_t byte);
+bool Equal(const Text& a, const Text& b);
+bool Equal(const Text& text, const char* literal);
+// Index of the first occurrence of `needle` at or after `from`, or -1.
+int32_t FindByte(const Text& text, uint8_t needle, uint16_t from = 0);
+int32_t FindText(const Text& text, const char* needle);
+// Keeps `count` bytes starting at `from` (clamped to the text).
+void Keep(Text& text, uint16_t from, uint16_t count);
+void UpperCaseAscii(Text& text);
+uint32_t LiteralLength(const char* literal);
+void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t count);
+
+// Reports a pool that cannot take any more and ends the program; defined by
+// the console services (the fatal error report).
+[[noreturn]] void OutOfStringSpace();
+
+// A numbered table of texts whose bytes share one pool: entries 1..Slots-1
+// (slot 0 is never used, as the numbering counts from 1). Entries are appended
+// in order and the whole table can be emptied; that is all the driver and the
+// scan need, and it keeps the pool a plain stack of bytes.
+template <uint16_t Slots, uint32_t PoolBytes>
+struct TextTable {
+  uint32_t start[Slots];
+  uint16_t size[Slots];
+  uint16_t count;
+  uint32_t used;
+  uint32_t limit;  // bytes of the pool in use for this run; 0 means PoolBytes
+  uint8_t pool[PoolBytes];
+};
+
+template <uint16_t Slots, uint32_t PoolBytes>
+void ClearTable(TextTable<Slots, PoolBytes>& table) {
+  table.count = 0;
+  table.used = 0;
+}
+
+// Sets entry `number` (1-based, at most count + 1) to `text`. Rewriting an
+// earlier entry drops every entry after it, which is how the driver reuses
+// `parts` and how a scan starts `nameList` afresh.
+template <uint16_t Slots, uint32_t PoolBytes>
+void SetEntry(TextTable<Slots, PoolBytes>& table, uint16_t number, const uint8_t* bytes,
+              uint32_t length) {
+  if (number == 0 || number >= Slots) OutOfStringSpace();
+  if (number <= table.count) {
+    table.used = table.start[number];
+  }
+  uint32_t limit = table.limit == 0 || table.limit > PoolBytes ? PoolBytes : table.limit;
+  if (table.used + length > limit) OutOfStringSpace();
+  table.start[number] = table.used;
+  table.size[number] = static_cast<uint16_t>(length);
+  CopyBytes(table.pool + table.used, bytes, length);
+  table.used += length;
+  table.count = number;
+}
+
+template <uint16_t Slots, uint32_t PoolBytes>
+void SetEntry(TextTable<Slots, PoolBytes>& table, uint16_t number, const Text& text) {
+  SetEntry(table, number, text.bytes, text.length);
+}
+
+template <uint16_t Slots, uint32_t PoolBytes>
+void GetEntry(const TextTable<Slots, PoolBytes>& table, uint16_t number, Text& out) {
+  if (number == 0 || number > table.count) {
+    Clear(out);
+    return;
+  }
+  AssignBytes(out, table.pool + table.start[number], table.size[number]);
+}
+
+template <uint16_t Slots, uint32_t PoolBytes>
+bool EntryEquals(const TextTable<Slots, PoolBytes>& table, uint16_t number, const Text& text) {
+  if (number == 0 || number > table.count) return false;
+  if (table.size[number] != text.length) return false;
+  const uint8_t* bytes = table.pool + table.start[number];
+  for (uint16_t i = 0; i < text.length; ++i) {
+    if (bytes[i] != text.bytes[i]) return false;
+  }
+  return true;
+}

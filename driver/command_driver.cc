@@ -1,0 +1,211 @@
+// The command driver: tail normalisation, the fast paths, the split into
+// components, the offer-all banner, the component loop and the help screen.
+#include "driver/command_driver.h"
+
+#include "driver/search_state.h"
+#include "dos/console_services.h"
+#include "dos/directory_services.h"
+#include "dos/low_level.h"
+#include "search/search_plan.h"
+
+namespace {
+
+constexpr const char* kDriveLetterRun = "CDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr int16_t kMaxComponents = kPartSlots - 1;
+
+void WriteText(const char* literal) {
+  Assign(state.lineText, literal);
+  WriteLine();
+}
+
+void ChangeUpOneLevel() {
+  state.op = 2;
+  state.drive = 0;
+  Assign(state.path, "..");
+  DirService();
+}
+
+// Drive letter, ":\" and a directory path relative to the root.
+void FormAbsolute(Text& out, DriveNumber drive, const Text& relative) {
+  Clear(out);
+  AppendByte(out, static_cast<uint8_t>(drive + 64));
+  Append(out, ":\\");
+  Append(out, relative);
+}
+
+void LeaveLeadingBlanks(Text& text) {
+  uint16_t blanks = 0;
+  while (blanks < text.length && text.bytes[blanks] == ' ') ++blanks;
+  Keep(text, blanks, text.length);
+}
+
+// Adds a component; past the capacity of `parts` the rest are left out, which
+// only a host tail of more than 100 components can reach.
+void AddComponent(const uint8_t* bytes, uint16_t length) {
+  if (state.partCount >= kMaxComponents) return;
+  ++state.partCount;
+  SetEntry(state.parts, static_cast<uint16_t>(state.partCount), bytes, length);
+}
+
+void WriteBanner() {
+  if (!state.allMode) return;
+  WriteText(" ");
+  if (state.partCount == 0) {
+    WriteText("Multiple Directory Search");
+    WriteText("Press `C' to continue search, any other key to end");
+  } else {
+    WriteText("Cannot search for ALL matches when more than one subdirectory is requested.");
+    state.allMode = false;
+  }
+  WriteText(" ");
+}
+
+bool IsHelpWord(const Text& text) {
+  return Equal(text, "?") || Equal(text, "/?") || Equal(text, "/HELP") || Equal(text, "/H");
+}
+
+void WriteHelpLine(const char* literal) {
+  Assign(state.lineText, literal);
+  Append(state.lineText, "\r\n");
+  DosWriteText(state.lineText);
+}
+
+}  // namespace
+
+void TrimRight() {
+  while (state.commandText.length > 0 &&
+         state.commandText.bytes[state.commandText.length - 1] == ' ') {
+    --state.commandText.length;
+  }
+}
+
+void SplitComponents() {
+  state.partCount = 0;
+  Text& text = state.commandText;
+  for (uint16_t i = 0; i < text.length; ++i) {
+    if (text.bytes[i] == '\\') text.bytes[i] = ' ';
+  }
+  TrimRight();
+  LeaveLeadingBlanks(text);
+  SetEntry(state.parts, 1, text);
+  // Runs of blanks separate components as one blank does, so no component is
+  // ever empty. Positions here count from 0.
+  for (;;) {
+    int32_t blank = FindByte(text, ' ');
+    if (blank < 0) break;
+    if (blank == 0) {
+      Keep(text, 1, text.length);
+      continue;
+    }
+    AddComponent(text.bytes, static_cast<uint16_t>(blank));
+    Keep(text, static_cast<uint16_t>(blank + 1), text.length);
+  }
+  if (text.length > 0 && state.partCount > 0) AddComponent(text.bytes, text.length);
+  state.partLimit = state.partCount == 0 ? 1 : state.partCount;
+}
+
+void ResolveComponent(int16_t k) {
+  GetEntry(state.parts, static_cast<uint16_t>(k), state.pattern);
+  Text& pattern = state.pattern;
+  state.anywhere = pattern.length > 0 && pattern.bytes[0] == '*';
+  if (state.anywhere) Keep(pattern, 1, pattern.length);
+  for (uint16_t i = 0; i < pattern.length; ++i) {
+    if (pattern.bytes[i] == '*') pattern.bytes[i] = '?';
+  }
+  if (Equal(pattern, "..") || pattern.length == 0) {
+    ChangeUpOneLevel();
+  } else if (Equal(pattern, ".")) {
+    // Nothing: the component names the directory we are in.
+  } else if (IsHelpWord(pattern) && state.partCount == 0) {
+    ShowHelp();
+  } else {
+    SearchComponent();
+  }
+}
+
+void ShowHelp() {
+  WriteHelpLine(" ");
+  WriteHelpLine("Q - goes to a directory named in full or in part");
+  WriteHelpLine(" ");
+  WriteHelpLine("Q <subdir>        changes to specified subdirectory (you can use partial names)");
+  WriteHelpLine("Q <drive>         changes to drive letter (e.g., Q C:, Q D:, etc.)");
+  WriteHelpLine("Q                 moves to next level up in the directory structure");
+  WriteHelpLine("Q <subdir> /ALL   searches for all possible directory matches");
+  WriteHelpLine("Q /HELP           produces this help screen");
+  WriteHelpLine(" ");
+  Assign(state.lineText, "The Q program will look through the current drive, then drives C - ");
+  if (state.driveLetters.length > 0) {
+    AppendByte(state.lineText, state.driveLetters.bytes[state.driveLetters.length - 1]);
+  }
+  Append(state.lineText, "\r\n");
+  DosWriteText(state.lineText);
+  WriteHelpLine(" ");
+  EndProgram();
+}
+
+void RunCommand() {
+  state.maxEntries = kMaxEntries;
+  state.allMode = false;
+
+  state.lastDrive = static_cast<DriveNumber>(ProbeLastDrive() - 64);
+  // With A as the last drive the count is negative; no letters serve every use.
+  Clear(state.driveLetters);
+  for (int16_t i = 0; i < state.lastDrive - 2; ++i) {
+    AppendByte(state.driveLetters, static_cast<uint8_t>(kDriveLetterRun[i]));
+  }
+
+  CommandTail(state.commandText);
+  TrimRight();
+  int32_t option = FindText(state.commandText, "/A");
+  if (option >= 0) {
+    state.allMode = true;
+    state.commandText.length = static_cast<uint16_t>(option);
+  }
+  TrimRight();
+
+  if (state.commandText.length == 0) {
+    ChangeUpOneLevel();
+    EndProgram();
+  }
+
+  // The start position: drive, and the directory in absolute form.
+  state.op = 1;
+  state.drive = 0;
+  DirService();
+  state.startDrive = state.drive;
+  state.offeredCount = 1;
+  FormAbsolute(state.startDir, state.startDrive, state.path);
+  SetEntry(state.offeredPaths, 1, state.startDir);
+
+  // Drive prefix: select the drive and try the start directory's text on it.
+  if (state.commandText.length >= 2 && state.commandText.bytes[1] == ':') {
+    state.op = 2;
+    state.drive = static_cast<DriveNumber>(state.commandText.bytes[0] - 64);
+    DirService();
+    Keep(state.commandText, 2, state.commandText.length);
+  }
+
+  // Direct attempt: the tail as a path from the root of the current drive,
+  // unless it only repeats the start directory's own text.
+  UpperCaseAscii(state.path);
+  if (!Equal(state.path, state.commandText) && !state.allMode) {
+    state.op = 1;
+    state.drive = 0;
+    DirService();
+    Clear(state.path);
+    AppendByte(state.path, static_cast<uint8_t>(state.drive + 64));
+    Append(state.path, ":\\");
+    const Text& tail = state.commandText;
+    const uint16_t skip = tail.length > 0 && tail.bytes[0] == '\\' ? 1 : 0;
+    AppendBytes(state.path, tail.bytes + skip, tail.length - skip);
+    state.op = 2;
+    DirService();
+    if (state.result == 0) EndProgram();
+  }
+
+  SplitComponents();
+  WriteBanner();
+  const int16_t limit = state.partLimit;
+  for (int16_t k = 1; k <= limit; ++k) ResolveComponent(k);
+  EndProgram();
+}

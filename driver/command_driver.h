@@ -1,0 +1,17 @@
+// The command driver: the program's entry point and all control above the
+// directory search. Every way through it ends the program through EndProgram.
+//
+// Freestanding.
+#pragma once
+
+#include <stdint.h>
+
+// Start-up (after the platform's own checks), fast paths, split, banner and
+// the component loop. Never returns.
+[[noreturn]] void RunCommand();
+
+void TrimRight();
+void SplitComponents();
+// Resolves component `k` (1-based) of `parts`; called by the component loop.
+void ResolveComponent(int16_t k);
+[[noreturn]] void ShowHelp();

@@ -1,0 +1,91 @@
+// SearchState: the one record of the whole run, and the operations' shared ground.
+//
+// Every operation of the program works on the single instance `state`, in the
+// manner of a module with global variables: operations take no arguments and
+// report success through flags such as `found`. The record is plain data, so
+// it lives in zero-filled storage and needs no constructor: all integers start
+// at 0, flags clear, texts empty.
+//
+// No operation keeps a Text on its own stack frame (a Text is kTextCapacity
+// bytes and DOS gives the whole program a 2 KB stack); scratch texts are
+// fields here.
+//
+// Freestanding.
+#pragma once
+
+#include "dos/directory_queue.h"
+#include "dos/text.h"
+
+using DriveNumber = int16_t;    // 1 = A ... 26 = Z; 0 in a request means the current drive
+using ServiceResult = int16_t;  // 0 success; 1..255 critical-error code; 256 + n DOS error n
+
+constexpr int16_t kMaxEntries = 400;
+constexpr uint16_t kPartSlots = 101;
+constexpr uint16_t kOfferedSlots = 101;
+constexpr uint16_t kNameSlots = 501;
+constexpr uint16_t kSearchSlots = 27;
+constexpr uint8_t kRootTextCapacity = 4;
+
+// A search slot's spec prefix: "", "..\", "\" or "X:\".
+struct RootText {
+  uint8_t length;
+  uint8_t bytes[kRootTextCapacity];
+};
+
+struct SearchState {
+  // Command and components.
+  int16_t maxEntries;
+  bool allMode;
+  DriveNumber lastDrive;
+  Text driveLetters;
+  Text commandText;
+  TextTable<kPartSlots, kPartsPoolBytes> parts;
+  int16_t partCount;
+  int16_t partLimit;
+  Text pattern;
+  bool anywhere;
+
+  // Start position.
+  DriveNumber startDrive;
+  TextTable<kOfferedSlots, kOfferedPoolBytes> offeredPaths;  // entry 1 is startDir
+  int16_t offeredCount;
+
+  // Search.
+  Text mask;
+  DriveNumber driveTable[kSearchSlots];
+  RootText rootTable[kSearchSlots];
+  int16_t driveIndex;
+  Text root;
+  Text dirPrefix;
+  TextTable<kNameSlots, kNamePoolBytes> nameList;
+  int16_t nameCount;
+  DirectoryQueue<kQueuePoolBytes> dirQueue;
+  int32_t queueLength;  // number of the last entry appended to dirQueue
+  bool found;
+
+  // Service request.
+  int16_t op;
+  DriveNumber drive;
+  Text path;
+  ServiceResult result;
+  int16_t attribute;
+  Text entryName;
+  Text spec;
+
+  // Console.
+  Text lineText;
+  bool noNewline;
+  Text answer;
+
+  // Scratch texts of the operations (see the note at the top).
+  Text startDir;      // copy of offeredPaths entry 1, for plain comparisons
+  Text heldPath;      // TakeMatch: the absolute path of a relative match
+  Text returnDir;     // TakeMatch: where the trial change returns to
+  Text queueEntry;    // SearchTree: the entry being walked
+  Text workText;      // WriteLine: the cut text and its line end
+};
+
+extern SearchState state;
+
+// Empties the record as at program start; the pools' limits are kept.
+void ResetSearchState();

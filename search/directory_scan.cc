@@ -1,0 +1,148 @@
+// ScanDirectory, MatchName and TakeMatch.
+#include "search/directory_scan.h"
+
+#include "driver/search_state.h"
+#include "dos/console_services.h"
+#include "dos/directory_services.h"
+#include "dos/low_level.h"
+
+namespace {
+
+// Drive letter, ":\" and the directory that get-current left in `path`.
+void CurrentAsAbsolute(Text& out) {
+  Clear(out);
+  AppendByte(out, static_cast<uint8_t>(state.drive + 64));
+  Append(out, ":\\");
+  Append(out, state.path);
+}
+
+void GetCurrent() {
+  state.op = 1;
+  state.drive = 0;
+  DirService();
+}
+
+// A relative match (current directory, parent, root of the current drive) is
+// named by trying it: change there, read where that is, and change back.
+//
+// The way back is the directory that was current on the current drive before
+// the trial. It is the start directory unless a drive prefix moved to another
+// drive; a change to the start directory would then leave this drive inside
+// the match, since a path that names another drive never moves the current
+// drive's own directory.
+void ResolveRelativeMatch() {
+  GetCurrent();
+  CurrentAsAbsolute(state.returnDir);
+
+  Assign(state.path, state.dirPrefix);
+  Append(state.path, state.entryName);
+  state.op = 2;
+  state.drive = 0;
+  DirService();
+
+  GetCurrent();
+  CurrentAsAbsolute(state.heldPath);
+
+  state.op = 2;
+  Assign(state.path, state.returnDir);
+  DirService();
+
+  Assign(state.path, state.heldPath);
+}
+
+void EnterPath() {
+  state.op = 2;
+  DirService();
+}
+
+bool AlreadyOffered() {
+  for (int16_t i = 1; i <= state.offeredCount && i <= state.offeredPaths.count; ++i) {
+    if (EntryEquals(state.offeredPaths, static_cast<uint16_t>(i), state.path)) return true;
+  }
+  return false;
+}
+
+// Past the table's 100 entries a path is still offered, only not recorded,
+// so a user with that many candidates is never cut off.
+void RecordOffer() {
+  if (state.offeredCount >= kOfferedSlots - 1) return;
+  ++state.offeredCount;
+  SetEntry(state.offeredPaths, static_cast<uint16_t>(state.offeredCount), state.path);
+}
+
+// Writes the offer, reads the one-key answer; true when the answer is C.
+bool OfferAndContinue() {
+  Assign(state.lineText, state.path);
+  AppendByte(state.lineText, '>');
+  state.noNewline = true;
+  WriteLine();
+  state.noNewline = false;
+  ReadKey(state.answer);
+  UpperCaseAscii(state.answer);
+  Assign(state.lineText, " ");
+  WriteLine();
+  return Equal(state.answer, "C");
+}
+
+}  // namespace
+
+bool MatchName() {
+  const Text& name = state.entryName;
+  const Text& pattern = state.pattern;
+  if (FindByte(pattern, '?') >= 0) {
+    for (uint16_t i = 0; i < pattern.length; ++i) {
+      if (pattern.bytes[i] == '?') continue;  // any character, or none
+      if (i >= name.length || name.bytes[i] != pattern.bytes[i]) return false;
+    }
+    return true;
+  }
+  if (pattern.length > name.length) return false;
+  const uint16_t lastStart = state.anywhere ? name.length - pattern.length : 0;
+  for (uint16_t start = 0; start <= lastStart; ++start) {
+    uint16_t k = 0;
+    while (k < pattern.length && name.bytes[start + k] == pattern.bytes[k]) ++k;
+    if (k == pattern.length) return true;
+  }
+  return false;
+}
+
+bool TakeMatch() {
+  Assign(state.path, state.dirPrefix);
+  Append(state.path, state.entryName);
+  state.op = 2;
+  state.drive = state.driveTable[state.driveIndex];
+  if (state.drive == 0) ResolveRelativeMatch();
+
+  if (state.partCount != 0) {
+    EnterPath();
+    state.found = true;
+    return true;
+  }
+  if (state.allMode) {
+    if (AlreadyOffered()) return false;
+    RecordOffer();
+    if (OfferAndContinue()) return false;
+    EnterPath();
+    EndProgram();
+  }
+  if (Equal(state.path, state.startDir)) return false;
+  EnterPath();
+  EndProgram();
+}
+
+void ScanDirectory() {
+  state.op = 1;
+  FindEntry();
+  state.nameCount = 0;
+  ClearTable(state.nameList);
+  while (state.result == 0) {
+    if (state.attribute == 16) {
+      if (MatchName() && TakeMatch()) return;
+      ++state.nameCount;
+      SetEntry(state.nameList, static_cast<uint16_t>(state.nameCount), state.entryName);
+    }
+    if (state.nameCount >= state.maxEntries) return;
+    state.op = 2;
+    FindEntry();
+  }
+}

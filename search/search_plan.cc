@@ -1,0 +1,129 @@
+// SearchComponent and its phases: the quick look around the current position,
+// then a breadth-first walk of every drive from C to the last drive.
+#include "search/search_plan.h"
+
+#include "driver/search_state.h"
+#include "dos/console_services.h"
+#include "dos/low_level.h"
+#include "search/directory_scan.h"
+
+namespace {
+
+constexpr int16_t kEsc = 27;
+constexpr int16_t kFirstDriveSlot = 3;  // slots 0..2 are relative places, 3 is drive C
+
+void SetRootText(RootText& root, const char* literal) {
+  root.length = 0;
+  while (literal[root.length] != 0) {
+    root.bytes[root.length] = static_cast<uint8_t>(literal[root.length]);
+    ++root.length;
+  }
+}
+
+void FillSlots() {
+  for (int16_t slot = 0; slot < kFirstDriveSlot; ++slot) state.driveTable[slot] = 0;
+  SetRootText(state.rootTable[0], "");
+  SetRootText(state.rootTable[1], "..\\");
+  SetRootText(state.rootTable[2], "\\");
+  for (int16_t slot = kFirstDriveSlot; slot <= state.lastDrive && slot < kSearchSlots; ++slot) {
+    state.driveTable[slot] = slot;
+    RootText& root = state.rootTable[slot];
+    root.bytes[0] = static_cast<uint8_t>(slot + 64);
+    root.bytes[1] = ':';
+    root.bytes[2] = '\\';
+    root.length = 3;
+  }
+}
+
+// Sets driveIndex, root and dirPrefix for a slot and clears found.
+void EnterSlot(int16_t slot) {
+  state.driveIndex = slot;
+  const RootText& root = state.rootTable[slot];
+  AssignBytes(state.root, root.bytes, root.length);
+  Assign(state.dirPrefix, state.root);
+  state.found = false;
+}
+
+bool IsDotName(uint16_t number) {
+  const uint16_t length = state.nameList.size[number];
+  const uint8_t* bytes = state.nameList.pool + state.nameList.start[number];
+  return (length == 1 && bytes[0] == '.') ||
+         (length == 2 && bytes[0] == '.' && bytes[1] == '.');
+}
+
+void Enqueue(const uint8_t* prefix, uint32_t prefixLength, uint16_t number, bool joined) {
+  const uint8_t* name = state.nameList.pool + state.nameList.start[number];
+  const uint16_t nameLength = state.nameList.size[number];
+  const bool kept = joined ? AppendEntry(state.dirQueue, prefix, prefixLength, name, nameLength, true)
+                           : AppendEntry(state.dirQueue, name, nameLength, nullptr, 0, false);
+  if (kept) ++state.queueLength;
+}
+
+int16_t LastSlot() {
+  return state.lastDrive < kSearchSlots ? state.lastDrive : kSearchSlots - 1;
+}
+
+}  // namespace
+
+void SearchComponent() {
+  Assign(state.mask, state.pattern);
+  Append(state.mask, "????????");
+  state.mask.length = 8;
+  Append(state.mask, ".???");
+  FillSlots();
+  if (QuickLook()) return;
+  DeepSearch();
+}
+
+bool QuickLook() {
+  for (int16_t slot = 0; slot <= LastSlot(); ++slot) {
+    if (state.driveTable[slot] == state.startDrive) continue;
+    EnterSlot(slot);
+    ScanDirectory();
+    if (state.found) return true;
+  }
+  return false;
+}
+
+bool DeepSearch() {
+  for (int16_t slot = kFirstDriveSlot; slot <= LastSlot(); ++slot) {
+    EnterSlot(slot);
+    Assign(state.mask, "????????.???");
+    ScanDirectory();
+    if (state.found) return true;
+    // A root lists no "." or "..", but a drive that is a host directory in
+    // disguise may; queued, they would walk the root again as its own child.
+    ClearQueue(state.dirQueue);
+    state.queueLength = 0;
+    for (uint16_t number = 1; number <= state.nameCount; ++number) {
+      if (!IsDotName(number)) Enqueue(nullptr, 0, number, false);
+    }
+    if (SearchTree()) return true;
+  }
+  return false;
+}
+
+bool SearchTree() {
+  for (int32_t entry = 1; entry <= state.queueLength; ++entry) {
+    if (PeekKey() == kEsc) {
+      Assign(state.lineText, "Directory Search Aborted");
+      WriteLine();
+      EndProgram();
+    }
+    TakeEntry(state.dirQueue, state.queueEntry);
+    const Text& walked = state.queueEntry;
+    Assign(state.dirPrefix, state.root);
+    Append(state.dirPrefix, walked);
+    AppendByte(state.dirPrefix, '\\');
+    Assign(state.mask, walked);
+    Append(state.mask, "\\????????.???");
+    state.found = false;
+    ScanDirectory();
+    if (state.found) return true;
+    // Names 1 and 2 below a root are its "." and "..".
+    for (uint16_t number = 3; number <= state.nameCount; ++number) {
+      Enqueue(walked.bytes, walked.length, number, true);
+    }
+  }
+  return false;
+}

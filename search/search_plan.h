@@ -1,0 +1,15 @@
+// The search plan: where to look for one component, and in which order.
+//
+// SearchComponent looks first around the current position (QuickLook), then
+// walks every drive from C breadth-first (DeepSearch, SearchTree). It returns
+// when the component was entered in multi-component mode (found set) or was
+// found nowhere; in single and offer-all modes a match ends the program.
+//
+// Freestanding.
+#pragma once
+
+void SearchComponent();
+// Each phase tells whether the component was entered.
+bool QuickLook();
+bool DeepSearch();
+bool SearchTree();
