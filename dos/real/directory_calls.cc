@@ -1,0 +1,109 @@
+// DosDirCall and DosFindCall: the directory and find requests of DOS, each
+// made with CriticalErrorTrap in force for exactly the length of the call.
+//
+// A device failure (no medium, a drive not ready) then never brings up DOS's
+// "Abort, Retry, Fail?" prompt: the trap answers Fail, DOS ends the request
+// with carry set, and the call reports the critical-error code instead.
+#include "dos/low_level.h"
+#include "dos/real/interrupts.h"
+
+// The storage of the two calls; one instance each for the whole process. The
+// trap (entry.S) writes criticalCode from inside DOS, hence C names and volatile.
+extern "C" {
+struct FarPointer {
+  uint16_t offset;
+  uint16_t segment;
+};
+FarPointer savedHandler;         // the interrupt 24h vector in force when the call began
+volatile uint16_t criticalCode;  // 0, or the code that the trap was handed
+uint8_t findArea[43];            // the transfer area of find first and find next
+void CriticalErrorTrap();
+}
+
+namespace {
+
+constexpr uint8_t kCriticalErrorVector = 0x24;
+constexpr uint16_t kBadFunction = 1;  // DOS's "invalid function" for a code no caller passes
+constexpr uint16_t kNameOffset = 30;
+constexpr uint16_t kNameBytes = 13;
+constexpr uint16_t kAttributeOffset = 21;
+
+void InstallTrap() {
+  dos::GetVector(kCriticalErrorVector, savedHandler.segment, savedHandler.offset);
+  dos::SetVector(kCriticalErrorVector, dos::CodeSegment(),
+                 dos::Offset(reinterpret_cast<const void*>(&CriticalErrorTrap)));
+}
+
+void RemoveTrap() {
+  dos::SetVector(kCriticalErrorVector, savedHandler.segment, savedHandler.offset);
+}
+
+// The result rule: a critical-error code wins over whatever DOS reported;
+// otherwise a failure is 256 + DOS's error code.
+int16_t ResultOf(bool failed, uint16_t error) {
+  if (criticalCode != 0) return static_cast<int16_t>(criticalCode);
+  if (failed) return static_cast<int16_t>(256 + (error & 0xFF));
+  return 0;
+}
+
+}  // namespace
+
+void DosDirCall(int16_t& op, int16_t& drive, Text& path, int16_t& result) {
+  InstallTrap();
+  bool failed = false;
+  uint16_t error = 0;
+  criticalCode = 0;
+  switch (op) {
+    case 1:
+      failed = dos::GetCurrentDirectory(static_cast<uint8_t>(drive), path.bytes, error);
+      break;
+    case 2:
+      if (drive != 0) {
+        // A drive that does not exist is no failure here: the current drive
+        // stays, and the change of directory is tried on it.
+        failed = dos::SelectDisk(static_cast<uint8_t>(drive - 1), error);
+        if (failed || criticalCode != 0) break;
+      }
+      criticalCode = 0;
+      failed = dos::PathRequest(0x3B, path.bytes, error);
+      break;
+    case 3:
+      failed = dos::PathRequest(0x39, path.bytes, error);
+      break;
+    case 4:
+      failed = dos::PathRequest(0x3A, path.bytes, error);
+      break;
+    default:
+      failed = true;
+      error = kBadFunction;
+      break;
+  }
+  result = ResultOf(failed, error);
+  drive = static_cast<int16_t>(dos::GetCurrentDisk() + 1);
+  RemoveTrap();
+}
+
+void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, int16_t& result) {
+  InstallTrap();
+  bool failed;
+  uint16_t error = kBadFunction;
+  criticalCode = 0;
+  if (op == 1) {
+    dos::SetTransferArea(findArea);
+    criticalCode = 0;
+    failed = dos::FindFirst(spec.bytes, static_cast<uint16_t>(attribute), error);
+  } else if (op == 2) {
+    // No transfer area is set: find next continues in the one that the last
+    // find first filled, whatever ran in between.
+    failed = dos::FindNext(error);
+  } else {
+    failed = true;
+  }
+  result = ResultOf(failed, error);
+  if (result == 0) {
+    for (uint16_t i = 0; i < kNameBytes; ++i) entryName.bytes[i] = findArea[kNameOffset + i];
+    entryName.length = kNameBytes;
+    attribute = findArea[kAttributeOffset];
+  }
+  RemoveTrap();
+}
