@@ -1,0 +1,521 @@
+// Runs end-to-end cases against Q.COM in DOSBox and checks what it left.
+//
+// Each case gets its own drives: FAT floppy images made with mtools (which
+// DOSBox reads as DOS would: stored order, hidden bits) or host directories
+// (which DOSBox sorts and lists with "." and ".." even in a root). One DOSBox
+// launch runs a whole batch of cases from a generated batch file: mount the
+// case's drives, set their directories, stuff its keys, run Q with its
+// output (and input) redirected to files on the host directory Y:, then
+// write the current directory of every drive to files with CD. The files
+// are compared after DOSBox has ended.
+//
+// Usage: dosbox_suite --q Q.COM --stuff STUFF.COM --disks image|host
+//                     [--built-in] [--keep] [case files or folders of them...]
+#include <dirent.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dosbox_case.h"
+
+namespace dosbox_suite {
+namespace {
+
+constexpr size_t kCasesPerLaunch = 40;  // each launch mounts and unmounts its drives anew
+constexpr int kLaunchTimeoutSeconds = 60;
+
+struct Options {
+  std::string q;
+  std::string stuff;
+  std::string disks;  // "image" or "host"
+  std::string dosbox = "dosbox";
+  bool builtIn = false;
+  bool keep = false;  // keep the work files even when every case passed
+  std::vector<std::string> inputs;
+};
+
+std::string Number(size_t index) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%03zu", index);
+  return text;
+}
+
+std::string ReadFile(const std::string& path, bool& exists) {
+  std::ifstream in(path, std::ios::binary);
+  exists = static_cast<bool>(in);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+void MakeDirectory(const std::string& path) { mkdir(path.c_str(), 0755); }
+
+// Runs a program, its output into `log`; the exit status, or -1.
+int Run(const std::vector<std::string>& argv, const std::string& log) {
+  pid_t child = fork();
+  if (child == 0) {
+    FILE* sink = std::fopen(log.c_str(), "a");
+    if (sink != nullptr) {
+      dup2(fileno(sink), 1);
+      dup2(fileno(sink), 2);
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Shown(const std::string& bytes) {
+  std::string shown;
+  for (unsigned char c : bytes) {
+    if (c == '\r') {
+      shown += "\\r";
+    } else if (c == '\n') {
+      shown += "\\n";
+    } else if (c < 32 || c > 126) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      shown += hex;
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
+}
+
+std::string SlashPath(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+// Builds a case's drives on disk; false with `error` set when a tool failed.
+class MachineBuilder {
+ public:
+  MachineBuilder(const std::string& work, const std::string& disks) : work_(work), disks_(disks) {}
+
+  bool Build(const Case& c, size_t index, std::string& error) {
+    for (char drive : c.drives) {
+      if (drive < 'A' || drive > 'X') {
+        error = std::string("drive ") + drive + ": is taken by the suite (Y:) or DOSBox (Z:)";
+        return false;
+      }
+      if (!(disks_ == "image" ? BuildImage(c, index, drive) : BuildHost(c, index, drive))) {
+        error = std::string("could not build drive ") + drive + ": (see " + Log() + ")";
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // The batch line that mounts a built drive.
+  std::string MountLine(size_t index, char drive) const {
+    if (disks_ == "image") {
+      return std::string("IMGMOUNT ") + drive + " Y:\\I\\" + Number(index) + drive +
+             ".IMG -t floppy > NUL";
+    }
+    return std::string("MOUNT ") + drive + " " + HostDrive(index, drive) + " > NUL";
+  }
+
+  std::string Log() const { return work_ + "/tools.log"; }
+
+ private:
+  std::string Image(size_t index, char drive) const {
+    return work_ + "/Y/I/" + Number(index) + drive + ".IMG";
+  }
+  std::string HostDrive(size_t index, char drive) const {
+    return work_ + "/H/" + Number(index) + "/" + drive;
+  }
+
+  bool Tool(std::vector<std::string> argv) { return Run(argv, Log()) == 0; }
+
+  bool BuildImage(const Case& c, size_t index, char drive) {
+    const std::string image = Image(index, drive);
+    std::remove(image.c_str());
+    if (!Tool({"mformat", "-C", "-i", image, "-f", "1440", "::"})) return false;
+    // Consecutive directories go to one mmd call; the order of creation is
+    // the order in which the image stores them.
+    std::vector<std::string> batch;
+    auto flush = [&]() {
+      if (batch.empty()) return true;
+      std::vector<std::string> argv = {"mmd", "-i", image};
+      argv.insert(argv.end(), batch.begin(), batch.end());
+      batch.clear();
+      return Tool(argv);
+    };
+    const std::string empty = work_ + "/empty";
+    WriteFile(empty, "");
+    for (const TreeEntry& entry : c.entries) {
+      if (entry.drive != drive) continue;
+      const std::string target = "::" + SlashPath(entry.path);
+      if (entry.directory) {
+        batch.push_back(target);
+      } else {
+        if (!flush() || !Tool({"mcopy", "-i", image, empty, target})) return false;
+      }
+    }
+    if (!flush()) return false;
+    for (const TreeEntry& entry : c.entries) {
+      if (entry.drive == drive && entry.hidden &&
+          !Tool({"mattrib", "-i", image, "+h", "::" + SlashPath(entry.path)})) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool BuildHost(const Case& c, size_t index, char drive) {
+    MakeDirectory(work_ + "/H/" + Number(index));
+    const std::string root = HostDrive(index, drive);
+    MakeDirectory(root);
+    for (const TreeEntry& entry : c.entries) {
+      if (entry.drive != drive) continue;
+      const std::string path = root + "/" + SlashPath(entry.path);
+      if (entry.directory) {
+        if (mkdir(path.c_str(), 0755) != 0) return false;
+      } else {
+        WriteFile(path, "");
+      }
+    }
+    return true;
+  }
+
+  std::string work_;
+  std::string disks_;
+};
+
+// The batch lines of one case; false when the case cannot be typed in a batch file.
+bool CaseLines(const Case& c, size_t index, const MachineBuilder& machine, std::string& lines,
+               std::string& error) {
+  if (c.tail.find_first_of("<>|%\r\n", 0) != std::string::npos ||
+      c.tail.find('\0') != std::string::npos) {
+    error = "the tail holds a character that a batch line cannot pass";
+    return false;
+  }
+  if (c.keyboard.size() > 25) {
+    error = "more keys than STUFF.COM's command tail can carry";
+    return false;
+  }
+  const std::string n = Number(index);
+  std::ostringstream b;
+  b << "ECHO case " << n << " " << c.name << "\r\n";
+  for (char drive : c.drives) b << machine.MountLine(index, drive) << "\r\n";
+  for (char drive : c.drives) {
+    auto at = c.cwd.find(drive);
+    if (at != c.cwd.end()) b << drive << ":\r\nCD \\" << at->second << "\r\n";
+  }
+  b << c.currentDrive << ":\r\n";
+  // STUFF.COM always runs: it also empties the buffer of keys left over.
+  b << "Y:\\STUFF.COM";
+  for (unsigned char key : c.keyboard) {
+    char word[8];
+    std::snprintf(word, sizeof word, " %02X%02X", key == 0x1b ? 0x01 : 0x00, key);
+    b << word;
+  }
+  b << "\r\n";
+  b << "Y:\\Q.COM";
+  if (!c.tail.empty()) b << " " << c.tail;
+  if (c.hasStdin) b << " < Y:\\K\\" << n << ".IN";
+  b << " > Y:\\R\\" << n << ".OUT\r\n";
+  b << "CD > Y:\\R\\" << n << ".CUR\r\n";
+  for (char drive : c.drives) b << drive << ":\r\nCD > Y:\\R\\" << n << drive << ".DIR\r\n";
+  b << "Y:\r\n";
+  for (char drive : c.drives) b << "MOUNT -u " << drive << " > NUL\r\n";
+  lines = b.str();
+  return true;
+}
+
+bool MatchesFatalReport(const std::string& out, const std::string& message) {
+  const std::string head = "\r\n" + message + " in module Q        at address ";
+  if (out.size() != head.size() + 9 + 2 || out.compare(0, head.size(), head) != 0) return false;
+  const std::string address = out.substr(head.size(), 9);
+  for (size_t i = 0; i < 9; ++i) {
+    const char ch = address[i];
+    const bool ok = i == 4 ? ch == ':' : (std::isdigit(static_cast<unsigned char>(ch)) ||
+                                          (ch >= 'A' && ch <= 'F'));
+    if (!ok) return false;
+  }
+  return out.compare(out.size() - 2, 2, "\r\n") == 0;
+}
+
+std::string TrimLineEnd(std::string text) {
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+  return text;
+}
+
+// Compares one case's result files; the failures, one per line, or "".
+std::string CheckCase(const Case& c, size_t index, const std::string& results) {
+  const std::string n = Number(index);
+  std::string failures;
+  bool exists;
+  const std::string out = ReadFile(results + "/" + n + ".OUT", exists);
+  if (!exists) return "  Q did not run (no output file)\n";
+  if (!c.fatalMessage.empty()) {
+    if (!MatchesFatalReport(out, c.fatalMessage)) {
+      failures += "  output: expected the fatal report \"" + c.fatalMessage + "\", got \"" +
+                  Shown(out) + "\"\n";
+    }
+  } else if (out != c.expectedOut) {
+    failures += "  output: expected \"" + Shown(c.expectedOut) + "\"\n          got \"" +
+                Shown(out) + "\"\n";
+  }
+  const std::string expectedEnd = std::string(1, c.endDrive) + ":\\" + c.endPath;
+  const std::string end = TrimLineEnd(ReadFile(results + "/" + n + ".CUR", exists));
+  if (end != expectedEnd) failures += "  end: expected " + expectedEnd + ", got " + end + "\n";
+  for (char drive : c.drives) {
+    std::string expected;
+    if (drive == c.endDrive) {
+      expected = c.endPath;
+    } else if (c.dirAfter.count(drive) != 0) {
+      expected = c.dirAfter.at(drive);
+    } else if (c.cwd.count(drive) != 0) {
+      expected = c.cwd.at(drive);
+    }
+    expected = std::string(1, drive) + ":\\" + expected;
+    const std::string got =
+        TrimLineEnd(ReadFile(results + "/" + n + std::string(1, drive) + ".DIR", exists));
+    if (got != expected) failures += "  drive " + std::string(1, drive) + ": expected " +
+                                     expected + ", got " + got + "\n";
+  }
+  return failures;
+}
+
+std::string DosboxConf() {
+  return "[sdl]\nfullscreen=false\noutput=surface\n"
+         "[dosbox]\nmachine=svga_s3\nmemsize=16\n"
+         "[cpu]\ncore=normal\ncycles=max\n"
+         "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\n"
+         "[midi]\nmpu401=none\nmididevice=none\n"
+         "[serial]\nserial1=disabled\nserial2=disabled\n"
+         "[dos]\nkeyboardlayout=none\n"
+         "[autoexec]\n";
+}
+
+// Runs batch file RUN<launch>.BAT in one DOSBox; true when DOSBox ended by itself.
+bool Launch(const Options& options, const std::string& work, size_t launch, std::string& why) {
+  const std::string conf = work + "/dosbox.conf";
+  WriteFile(conf, DosboxConf());
+  const std::string log = work + "/dosbox-" + std::to_string(launch) + ".log";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const int status = Run({"timeout", std::to_string(kLaunchTimeoutSeconds), options.dosbox, "-conf",
+                          conf, "-c", "MOUNT Y " + work + "/Y", "-c", "Y:", "-c",
+                          "CALL Y:\\RUN" + std::to_string(launch) + ".BAT", "-c", "EXIT"},
+                         log);
+  if (status == 124) {
+    why = "DOSBox did not end within " + std::to_string(kLaunchTimeoutSeconds) + " s (log " + log +
+          ")";
+    return false;
+  }
+  if (status != 0) {
+    why = "DOSBox failed with status " + std::to_string(status) + " (log " + log + ")";
+    return false;
+  }
+  return true;
+}
+
+// A tree wider than the queue's pool: 12 x 12 x 12 directories with full 8.3
+// names. Queued paths of the third level are 38 bytes; more than a thousand
+// of them wait at once, far beyond the segment.
+Case WideTree() {
+  Case c;
+  c.name = "(built-in) queue wider than the pools";
+  c.drives = {'C'};
+  char name[16];
+  for (int a = 1; a <= 12; ++a) {
+    std::snprintf(name, sizeof name, "WIDE%04d.ONE", a);
+    const std::string one = name;
+    c.entries.push_back({true, 'C', one});
+    for (int b = 1; b <= 12; ++b) {
+      std::snprintf(name, sizeof name, "WIDE%04d.TWO", b);
+      const std::string two = one + "\\" + name;
+      c.entries.push_back({true, 'C', two});
+      for (int t = 1; t <= 12; ++t) {
+        std::snprintf(name, sizeof name, "WIDE%04d.THR", t);
+        c.entries.push_back({true, 'C', two + "\\" + name});
+      }
+    }
+  }
+  c.tail = "NOWHERE";
+  c.fatalMessage = "Out of string space";
+  c.endDrive = 'C';
+  return c;
+}
+
+// A hidden directory, which only a disk image can carry, is never found:
+// stored first, DOOM would otherwise be the match.
+Case HiddenDirectory() {
+  Case c;
+  c.name = "(built-in) hidden directory";
+  c.drives = {'C'};
+  c.entries = {{true, 'C', "DOOM", true}, {true, 'C', "DOOMED"}, {true, 'C', "UTIL"}};
+  c.cwd['C'] = "UTIL";
+  c.tail = "DOOM";
+  c.endDrive = 'C';
+  c.endPath = "DOOMED";
+  return c;
+}
+
+bool CollectCases(const Options& options, std::vector<Case>& cases) {
+  std::vector<std::string> files;
+  for (const std::string& input : options.inputs) {
+    struct stat info;
+    if (stat(input.c_str(), &info) != 0) {
+      std::cerr << "no such case file or folder: " << input << "\n";
+      return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      DIR* dir = opendir(input.c_str());
+      std::vector<std::string> found;
+      while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".case") == 0) {
+          found.push_back(input + "/" + name);
+        }
+      }
+      closedir(dir);
+      std::sort(found.begin(), found.end());
+      files.insert(files.end(), found.begin(), found.end());
+    } else {
+      files.push_back(input);
+    }
+  }
+  for (const std::string& file : files) {
+    Case c;
+    std::string error;
+    if (!ReadCase(file, c, error)) {
+      std::cerr << error << "\n";
+      return false;
+    }
+    cases.push_back(c);
+  }
+  if (options.builtIn) {
+    cases.push_back(WideTree());
+    if (options.disks == "image") cases.push_back(HiddenDirectory());
+  }
+  return true;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= argc) return false;
+      into = argv[++i];
+      return true;
+    };
+    if (arg == "--q") {
+      if (!value(options.q)) return false;
+    } else if (arg == "--stuff") {
+      if (!value(options.stuff)) return false;
+    } else if (arg == "--disks") {
+      if (!value(options.disks)) return false;
+    } else if (arg == "--dosbox") {
+      if (!value(options.dosbox)) return false;
+    } else if (arg == "--built-in") {
+      options.builtIn = true;
+    } else if (arg == "--keep") {
+      options.keep = true;
+    } else {
+      options.inputs.push_back(arg);
+    }
+  }
+  return !options.q.empty() && !options.stuff.empty() &&
+         (options.disks == "image" || options.disks == "host");
+}
+
+int Main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::cerr << "usage: dosbox_suite --q Q.COM --stuff STUFF.COM --disks image|host "
+                 "[--built-in] [--keep] [cases...]\n";
+    return 2;
+  }
+  std::vector<Case> cases;
+  if (!CollectCases(options, cases)) return 2;
+  if (cases.empty()) {
+    std::cerr << "no cases to run\n";
+    return 2;
+  }
+  char pattern[] = "/tmp/qdosbox-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    std::perror("mkdtemp");
+    return 2;
+  }
+  const std::string work = pattern;
+  for (const char* sub : {"/Y", "/Y/I", "/Y/K", "/Y/R", "/H"}) MakeDirectory(work + sub);
+  for (const auto& [from, to] : {std::pair{options.q, "/Y/Q.COM"},
+                                 std::pair{options.stuff, "/Y/STUFF.COM"}}) {
+    bool exists;
+    const std::string bytes = ReadFile(from, exists);
+    if (!exists) {
+      std::cerr << "cannot read " << from << "\n";
+      return 2;
+    }
+    WriteFile(work + to, bytes);
+  }
+  setenv("MTOOLS_SKIP_CHECK", "1", 1);
+  setenv("MTOOLS_NO_VFAT", "1", 1);
+
+  MachineBuilder machine(work, options.disks);
+  std::vector<std::string> verdicts(cases.size());
+  std::vector<bool> runs(cases.size(), false);
+  size_t passed = 0;
+  size_t failed = 0;
+  for (size_t first = 0, launch = 1; first < cases.size(); first += kCasesPerLaunch, ++launch) {
+    const size_t last = std::min(cases.size(), first + kCasesPerLaunch);
+    std::string batch = "@ECHO OFF\r\n";
+    for (size_t i = first; i < last; ++i) {
+      std::string lines;
+      std::string error;
+      if (!machine.Build(cases[i], i, error) || !CaseLines(cases[i], i, machine, lines, error)) {
+        verdicts[i] = "  " + error + "\n";
+        continue;
+      }
+      if (cases[i].hasStdin) WriteFile(work + "/Y/K/" + Number(i) + ".IN", cases[i].stdinBytes);
+      runs[i] = true;
+      batch += lines;
+    }
+    WriteFile(work + "/Y/RUN" + std::to_string(launch) + ".BAT", batch);
+    std::string why;
+    if (!Launch(options, work, launch, why)) std::cerr << why << "\n";
+    for (size_t i = first; i < last; ++i) {
+      if (runs[i]) verdicts[i] = CheckCase(cases[i], i, work + "/Y/R");
+      const bool ok = verdicts[i].empty();
+      (ok ? passed : failed) += 1;
+      std::cout << (ok ? "ok     " : "FAILED ") << options.disks << " " << cases[i].name << "\n"
+                << verdicts[i];
+    }
+  }
+  if (failed == 0 && !options.keep) {
+    Run({"rm", "-rf", work}, "/dev/null");
+  } else {
+    std::cout << "work files kept in " << work << "\n";
+  }
+  std::cout << passed << " passed, " << failed << " failed\n";
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace dosbox_suite
+
+int main(int argc, char** argv) { return dosbox_suite::Main(argc, argv); }
