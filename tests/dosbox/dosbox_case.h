@@ -29,6 +29,8 @@ struct Case {
   // When set, the output must be the fatal error report with this message
   // (its address is the program's own and is only checked for its form).
   std::string fatalMessage;
+  // DOSBox's VER SET while Q runs ("2 1"); empty for the version it reports.
+  std::string dosVersion;
   char endDrive = 0;
   std::string endPath;
   std::map<char, std::string> dirAfter;

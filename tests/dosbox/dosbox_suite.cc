@@ -6,10 +6,12 @@
 // launch runs a whole batch of cases from a generated batch file: mount the
 // case's drives, set their directories, stuff its keys, run Q with its
 // output (and input) redirected to files on the host directory Y:, then
-// write the current directory of every drive to files with CD. The files
-// are compared after DOSBox has ended.
+// write the current directory of every drive to files with CD. PROBE.COM
+// records the vectors and the break checking that Q takes over, before and
+// after it, so every case also checks that Q put them back. The files are
+// compared after DOSBox has ended.
 //
-// Usage: dosbox_suite --q Q.COM --stuff STUFF.COM --disks image|host
+// Usage: dosbox_suite --q Q.COM --stuff STUFF.COM --probe PROBE.COM --disks image|host
 //                     [--built-in] [--keep] [case files or folders of them...]
 #include <dirent.h>
 #include <signal.h>
@@ -37,6 +39,7 @@ constexpr int kLaunchTimeoutSeconds = 60;
 struct Options {
   std::string q;
   std::string stuff;
+  std::string probe;
   std::string disks;  // "image" or "host"
   std::string dosbox = "dosbox";
   bool builtIn = false;
@@ -224,6 +227,9 @@ bool CaseLines(const Case& c, size_t index, const MachineBuilder& machine, std::
     if (at != c.cwd.end()) b << drive << ":\r\nCD \\" << at->second << "\r\n";
   }
   b << c.currentDrive << ":\r\n";
+  // Break checking on, so that putting it back is seen.
+  b << "Y:\\PROBE.COM B > Y:\\R\\" << n << ".PRE\r\n";
+  if (!c.dosVersion.empty()) b << "VER SET " << c.dosVersion << "\r\n";
   // STUFF.COM always runs: it also empties the buffer of keys left over.
   b << "Y:\\STUFF.COM";
   for (unsigned char key : c.keyboard) {
@@ -236,6 +242,8 @@ bool CaseLines(const Case& c, size_t index, const MachineBuilder& machine, std::
   if (!c.tail.empty()) b << " " << c.tail;
   if (c.hasStdin) b << " < Y:\\K\\" << n << ".IN";
   b << " > Y:\\R\\" << n << ".OUT\r\n";
+  if (!c.dosVersion.empty()) b << "VER SET 5 0\r\n";
+  b << "Y:\\PROBE.COM > Y:\\R\\" << n << ".PST\r\n";
   b << "CD > Y:\\R\\" << n << ".CUR\r\n";
   for (char drive : c.drives) b << drive << ":\r\nCD > Y:\\R\\" << n << drive << ".DIR\r\n";
   b << "Y:\r\n";
@@ -277,6 +285,14 @@ std::string CheckCase(const Case& c, size_t index, const std::string& results) {
   } else if (out != c.expectedOut) {
     failures += "  output: expected \"" + Shown(c.expectedOut) + "\"\n          got \"" +
                 Shown(out) + "\"\n";
+  }
+  const std::string before = ReadFile(results + "/" + n + ".PRE", exists);
+  const std::string after = ReadFile(results + "/" + n + ".PST", exists);
+  if (before.size() < 4 || before.compare(before.size() - 4, 4, "B1\r\n") != 0) {
+    failures += "  PROBE.COM did not switch the break checking on: \"" + Shown(before) + "\"\n";
+  } else if (after != before) {
+    failures += "  vectors 00 06 23 24 and break checking not put back: before \"" +
+                Shown(before) + "\", after \"" + Shown(after) + "\"\n";
   }
   const std::string expectedEnd = std::string(1, c.endDrive) + ":\\" + c.endPath;
   const std::string end = TrimLineEnd(ReadFile(results + "/" + n + ".CUR", exists));
@@ -375,6 +391,23 @@ Case HiddenDirectory() {
   return c;
 }
 
+// The start-up's version check, as DOSBox's VER SET reports an old DOS: 2.1
+// is refused with the one-line message, 1.0 ends at once writing nothing.
+// Either way nothing changes, though the tail names a directory.
+Case OldDos(const char* version, const char* expectedOut) {
+  Case c;
+  c.name = std::string("(built-in) DOS reporting version ") + version;
+  c.drives = {'C'};
+  c.entries = {{true, 'C', "DOS"}, {true, 'C', "UTIL"}};
+  c.cwd['C'] = "UTIL";
+  c.tail = "DOS";
+  c.dosVersion = version;
+  c.expectedOut = expectedOut;
+  c.endDrive = 'C';
+  c.endPath = "UTIL";
+  return c;
+}
+
 bool CollectCases(const Options& options, std::vector<Case>& cases) {
   std::vector<std::string> files;
   for (const std::string& input : options.inputs) {
@@ -410,6 +443,8 @@ bool CollectCases(const Options& options, std::vector<Case>& cases) {
   }
   if (options.builtIn) {
     cases.push_back(WideTree());
+    cases.push_back(OldDos("2 1", "\r\nRequires DOS 2.10 or later\r\n"));
+    cases.push_back(OldDos("1 0", ""));
     if (options.disks == "image") cases.push_back(HiddenDirectory());
   }
   return true;
@@ -427,6 +462,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       if (!value(options.q)) return false;
     } else if (arg == "--stuff") {
       if (!value(options.stuff)) return false;
+    } else if (arg == "--probe") {
+      if (!value(options.probe)) return false;
     } else if (arg == "--disks") {
       if (!value(options.disks)) return false;
     } else if (arg == "--dosbox") {
@@ -439,14 +476,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.inputs.push_back(arg);
     }
   }
-  return !options.q.empty() && !options.stuff.empty() &&
+  return !options.q.empty() && !options.stuff.empty() && !options.probe.empty() &&
          (options.disks == "image" || options.disks == "host");
 }
 
 int Main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::cerr << "usage: dosbox_suite --q Q.COM --stuff STUFF.COM --disks image|host "
+    std::cerr << "usage: dosbox_suite --q Q.COM --stuff STUFF.COM --probe PROBE.COM --disks image|host "
                  "[--built-in] [--keep] [cases...]\n";
     return 2;
   }
@@ -464,7 +501,8 @@ int Main(int argc, char** argv) {
   const std::string work = pattern;
   for (const char* sub : {"/Y", "/Y/I", "/Y/K", "/Y/R", "/H"}) MakeDirectory(work + sub);
   for (const auto& [from, to] : {std::pair{options.q, "/Y/Q.COM"},
-                                 std::pair{options.stuff, "/Y/STUFF.COM"}}) {
+                                 std::pair{options.stuff, "/Y/STUFF.COM"},
+                                 std::pair{options.probe, "/Y/PROBE.COM"}}) {
     bool exists;
     const std::string bytes = ReadFile(from, exists);
     if (!exists) {

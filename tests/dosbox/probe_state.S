@@ -1,0 +1,84 @@
+// PROBE.COM: writes the settings that Q takes over while it runs, so that
+// the suite can compare them before and after: the vectors of interrupts
+// 00h, 06h, 23h and 24h as segment:offset, and the extended break checking
+// (B0 or B1), on one line. With "B" in its command tail it first switches
+// the break checking on, so that Q has a setting other than DOS's default
+// to put back. 8086 code throughout.
+
+        .code16
+        .text
+        .globl _start
+_start:
+        cld
+        mov     $0x81, %si
+.Lscan:
+        lodsb
+        cmp     $'\r', %al
+        je      .Lprobe
+        and     $0xdf, %al
+        cmp     $'B', %al
+        jne     .Lscan
+        mov     $0x3301, %ax
+        mov     $1, %dl
+        int     $0x21
+.Lprobe:
+        mov     $vectors, %si
+.Lvector:
+        lodsb
+        cmp     $0xff, %al
+        je      .Lbreak
+        mov     $0x35, %ah
+        int     $0x21
+        mov     %es, %ax
+        call    hex4
+        mov     $':', %dl
+        call    putc
+        mov     %bx, %ax
+        call    hex4
+        mov     $' ', %dl
+        call    putc
+        jmp     .Lvector
+.Lbreak:
+        mov     $'B', %dl
+        call    putc
+        mov     $0x3300, %ax
+        int     $0x21
+        add     $'0', %dl
+        call    putc
+        mov     $'\r', %dl
+        call    putc
+        mov     $'\n', %dl
+        call    putc
+        int     $0x20
+
+// Writes AX as four hexadecimal digits.
+hex4:
+        mov     $4, %cx
+1:      push    %cx
+        mov     $4, %cl
+        rol     %cl, %ax
+        pop     %cx
+        mov     %al, %dl
+        and     $0x0f, %dl
+        add     $'0', %dl
+        cmp     $'9', %dl
+        jbe     2f
+        add     $('A' - '9' - 1), %dl
+2:      push    %ax
+        call    putc
+        pop     %ax
+        loop    1b
+        ret
+
+// Writes DL to standard output.
+putc:
+        push    %ax
+        mov     $0x02, %ah
+        int     $0x21
+        pop     %ax
+        ret
+
+vectors:
+        .byte   0x00, 0x06, 0x23, 0x24, 0xff
+
+        .section .note.GNU-stack, "", @progbits
