@@ -1,5 +1,7 @@
-// One end-to-end case as the DOSBox suite runs it: the machine to build, the
-// command to give, and what Q must leave behind (see tests/cases/FORMAT.md).
+// One run of Q as the DOSBox suite sets it up: the machine to build, the
+// command to give and what Q must leave behind. Most come from the shared
+// case files (tests/cases/FORMAT.md); a few that the format cannot say
+// (hidden entries, a DOS version, a fatal report) are built in code.
 #pragma once
 
 #include <map>
@@ -11,32 +13,30 @@ namespace dosbox_suite {
 struct TreeEntry {
   bool directory;
   char drive;        // 'C'
-  std::string path;  // "DOS\\BIN", no drive, no leading backslash
+  std::string path;  // "DOS\BIN": no drive, no leading backslash
   bool hidden = false;
 };
 
 struct Case {
   std::string name;
-  std::vector<char> drives;
-  std::vector<TreeEntry> entries;      // in the order they are created
-  std::map<char, std::string> cwd;     // per drive, without "X:\\"
-  char currentDrive = 'C';
+  std::string drives;                        // "CD"
+  std::vector<TreeEntry> entries;            // in the order they are created
+  std::map<char, std::string> startDirs;     // every drive: "C:\UTIL", "D:\"
+  char startDrive = 'C';
   std::string tail;
   bool hasStdin = false;
   std::string stdinBytes;
   std::string keyboard;
-  std::string expectedOut;             // every `out` line with its CR LF
-  // When set, the output must be the fatal error report with this message
-  // (its address is the program's own and is only checked for its form).
+  std::string expectedOut;                   // the bytes, CR LF included
+  // When set, the output must be the fatal error report with this message;
+  // its address is the program's own and only its form is checked.
   std::string fatalMessage;
-  // DOSBox's VER SET while Q runs ("2 1"); empty for the version it reports.
-  std::string dosVersion;
-  char endDrive = 0;
-  std::string endPath;
-  std::map<char, std::string> dirAfter;
+  std::string dosVersion;                    // for DOSBox's VER SET ("2 1"); empty: as it is
+  std::string end;                           // "C:\DOS": the current drive and directory
+  std::map<char, std::string> expectedDirs;  // every drive at the end
 };
 
-// Reads a case file; on a malformed line sets `error` and returns false.
-bool ReadCase(const std::string& file, Case& out, std::string& error);
+// Reads a case file through the shared parser.
+bool LoadCaseFile(const std::string& file, Case& out, std::string& error);
 
 }  // namespace dosbox_suite

@@ -13,7 +13,6 @@
 //
 // Usage: dosbox_suite --q Q.COM --stuff STUFF.COM --probe PROBE.COM --disks image|host
 //                     [--built-in] [--keep] [case files or folders of them...]
-#include <dirent.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -28,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "case_file.h"
 #include "dosbox_case.h"
 
 namespace dosbox_suite {
@@ -222,11 +222,8 @@ bool CaseLines(const Case& c, size_t index, const MachineBuilder& machine, std::
   std::ostringstream b;
   b << "ECHO case " << n << " " << c.name << "\r\n";
   for (char drive : c.drives) b << machine.MountLine(index, drive) << "\r\n";
-  for (char drive : c.drives) {
-    auto at = c.cwd.find(drive);
-    if (at != c.cwd.end()) b << drive << ":\r\nCD \\" << at->second << "\r\n";
-  }
-  b << c.currentDrive << ":\r\n";
+  for (const auto& [drive, dir] : c.startDirs) b << drive << ":\r\nCD " << dir.substr(2) << "\r\n";
+  b << c.startDrive << ":\r\n";
   // Break checking on, so that putting it back is seen.
   b << "Y:\\PROBE.COM B > Y:\\R\\" << n << ".PRE\r\n";
   if (!c.dosVersion.empty()) b << "VER SET " << c.dosVersion << "\r\n";
@@ -294,23 +291,14 @@ std::string CheckCase(const Case& c, size_t index, const std::string& results) {
     failures += "  vectors 00 06 23 24 and break checking not put back: before \"" +
                 Shown(before) + "\", after \"" + Shown(after) + "\"\n";
   }
-  const std::string expectedEnd = std::string(1, c.endDrive) + ":\\" + c.endPath;
   const std::string end = TrimLineEnd(ReadFile(results + "/" + n + ".CUR", exists));
-  if (end != expectedEnd) failures += "  end: expected " + expectedEnd + ", got " + end + "\n";
-  for (char drive : c.drives) {
-    std::string expected;
-    if (drive == c.endDrive) {
-      expected = c.endPath;
-    } else if (c.dirAfter.count(drive) != 0) {
-      expected = c.dirAfter.at(drive);
-    } else if (c.cwd.count(drive) != 0) {
-      expected = c.cwd.at(drive);
-    }
-    expected = std::string(1, drive) + ":\\" + expected;
+  if (end != c.end) failures += "  end: expected " + c.end + ", got " + end + "\n";
+  for (const auto& [drive, expected] : c.expectedDirs) {
     const std::string got =
         TrimLineEnd(ReadFile(results + "/" + n + std::string(1, drive) + ".DIR", exists));
-    if (got != expected) failures += "  drive " + std::string(1, drive) + ": expected " +
-                                     expected + ", got " + got + "\n";
+    if (got != expected) {
+      failures += "  drive " + std::string(1, drive) + ": expected " + expected + ", got " + got + "\n";
+    }
   }
   return failures;
 }
@@ -349,13 +337,22 @@ bool Launch(const Options& options, const std::string& work, size_t launch, std:
   return true;
 }
 
+// A case on drive C alone that starts in `start` and, unless changed, must
+// end there.
+Case OnDriveC(const std::string& name, const std::string& start) {
+  Case c;
+  c.name = name;
+  c.drives = "C";
+  c.startDirs['C'] = start;
+  c.end = c.expectedDirs['C'] = start;
+  return c;
+}
+
 // A tree wider than the queue's pool: 12 x 12 x 12 directories with full 8.3
 // names. Queued paths of the third level are 38 bytes; more than a thousand
 // of them wait at once, far beyond the segment.
 Case WideTree() {
-  Case c;
-  c.name = "(built-in) queue wider than the pools";
-  c.drives = {'C'};
+  Case c = OnDriveC("(built-in) queue wider than the pools", "C:\\");
   char name[16];
   for (int a = 1; a <= 12; ++a) {
     std::snprintf(name, sizeof name, "WIDE%04d.ONE", a);
@@ -373,21 +370,16 @@ Case WideTree() {
   }
   c.tail = "NOWHERE";
   c.fatalMessage = "Out of string space";
-  c.endDrive = 'C';
   return c;
 }
 
 // A hidden directory, which only a disk image can carry, is never found:
 // stored first, DOOM would otherwise be the match.
 Case HiddenDirectory() {
-  Case c;
-  c.name = "(built-in) hidden directory";
-  c.drives = {'C'};
+  Case c = OnDriveC("(built-in) hidden directory", "C:\\UTIL");
   c.entries = {{true, 'C', "DOOM", true}, {true, 'C', "DOOMED"}, {true, 'C', "UTIL"}};
-  c.cwd['C'] = "UTIL";
   c.tail = "DOOM";
-  c.endDrive = 'C';
-  c.endPath = "DOOMED";
+  c.end = c.expectedDirs['C'] = "C:\\DOOMED";
   return c;
 }
 
@@ -395,16 +387,11 @@ Case HiddenDirectory() {
 // is refused with the one-line message, 1.0 ends at once writing nothing.
 // Either way nothing changes, though the tail names a directory.
 Case OldDos(const char* version, const char* expectedOut) {
-  Case c;
-  c.name = std::string("(built-in) DOS reporting version ") + version;
-  c.drives = {'C'};
+  Case c = OnDriveC(std::string("(built-in) DOS reporting version ") + version, "C:\\UTIL");
   c.entries = {{true, 'C', "DOS"}, {true, 'C', "UTIL"}};
-  c.cwd['C'] = "UTIL";
   c.tail = "DOS";
   c.dosVersion = version;
   c.expectedOut = expectedOut;
-  c.endDrive = 'C';
-  c.endPath = "UTIL";
   return c;
 }
 
@@ -417,16 +404,7 @@ bool CollectCases(const Options& options, std::vector<Case>& cases) {
       return false;
     }
     if (S_ISDIR(info.st_mode)) {
-      DIR* dir = opendir(input.c_str());
-      std::vector<std::string> found;
-      while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".case") == 0) {
-          found.push_back(input + "/" + name);
-        }
-      }
-      closedir(dir);
-      std::sort(found.begin(), found.end());
+      const std::vector<std::string> found = cases::CaseFiles(input);
       files.insert(files.end(), found.begin(), found.end());
     } else {
       files.push_back(input);
@@ -435,7 +413,7 @@ bool CollectCases(const Options& options, std::vector<Case>& cases) {
   for (const std::string& file : files) {
     Case c;
     std::string error;
-    if (!ReadCase(file, c, error)) {
+    if (!LoadCaseFile(file, c, error)) {
       std::cerr << error << "\n";
       return false;
     }
