@@ -1,0 +1,192 @@
+// The host process: start-up (drives, where the process stands, the other
+// drives' directories), the command tail, and every end with its hand-off.
+//
+// A process cannot move its parent shell, so the result is handed over:
+// with Q_CWD_FILE naming a file, every end writes there the host path of the
+// final current directory, a NUL, every drive's directory in DOS form (the
+// value for Q_DRIVE_DIRS), and a NUL; the shell function then changes
+// directory. An empty first field means the final directory could not be
+// named on the host. A start-up that fails writes nothing at all, so the
+// shell function changes nothing.
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "console_services.h"
+#include "driver/command_driver.h"
+#include "host_storage.h"
+#include "host_texts.h"
+#include "low_level.h"
+#include "machine.h"
+#include "terminal_console.h"
+
+#ifndef Q_SHARE_DIR
+#define Q_SHARE_DIR "/usr/share/q"
+#endif
+
+namespace {
+
+std::vector<std::string> arguments;
+std::string startHostPath;
+bool started = false;  // the machine holds the start position: there is something to hand over
+
+void TellPerson(const std::string& line) {
+  const std::string shown = "q: " + host_texts::ForPerson(line) + "\n";
+  size_t done = 0;
+  while (done < shown.size()) {
+    const ssize_t wrote = write(2, shown.data() + done, shown.size() - done);
+    if (wrote <= 0 && errno != EINTR) return;
+    if (wrote > 0) done += static_cast<size_t>(wrote);
+  }
+}
+
+std::string DriveRootText(int drive) {
+  return std::string(1, static_cast<char>('A' + drive - 1)) + ":\\";
+}
+
+// The shell file that makes the change last, for the shell the person uses.
+std::string ShellFile() {
+  const char* shell = getenv("SHELL");
+  std::string name = shell != nullptr ? shell : "";
+  name = name.substr(name.rfind('/') + 1);
+  if (name == "zsh") return Q_SHARE_DIR "/q.zsh";
+  if (name == "fish") return Q_SHARE_DIR "/q.fish";
+  return Q_SHARE_DIR "/q.bash";
+}
+
+void HandOver() {
+  if (!started) return;
+  started = false;  // once, whichever end comes first
+  const int drive = machine::CurrentDrive();
+  std::string hostPath;
+  if (!host_storage::HostPath(drive, machine::CurrentComponents(drive), hostPath)) hostPath.clear();
+  std::vector<host_texts::DriveDir> dirs;
+  for (int each = 1; each <= 26; ++each) {
+    if (storage::HasDrive(each)) dirs.push_back({each, machine::CurrentDirectoryText(each)});
+  }
+  const char* file = getenv("Q_CWD_FILE");
+  if (file == nullptr || file[0] == '\0') {
+    if (isatty(2) && !hostPath.empty() && hostPath != startHostPath) {
+      TellPerson("would have gone to " + hostPath +
+                 "; to make the change last, load the shell "
+                 "function: source " +
+                 ShellFile());
+    }
+    return;
+  }
+  const std::string record = host_texts::HandOffRecord(hostPath, host_texts::DriveDirsText(dirs));
+  const int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  bool written = fd >= 0;
+  size_t done = 0;
+  while (written && done < record.size()) {
+    const ssize_t wrote = write(fd, record.data() + done, record.size() - done);
+    if (wrote > 0) {
+      done += static_cast<size_t>(wrote);
+    } else if (wrote < 0 && errno != EINTR) {
+      written = false;
+    }
+  }
+  if (fd >= 0 && close(fd) != 0) written = false;
+  if (!written) TellPerson(std::string("cannot write Q_CWD_FILE ") + file + ": " + strerror(errno));
+}
+
+// Outside the directory and find calls a device failure ends the program
+// with the fatal report, as DOS's start-up arranges it; the machine's calls
+// each install their own trap, so in practice only the start-up could meet
+// one, and it installs this afterwards.
+void ReportCriticalError(uint8_t code) {
+  FatalErrorReport(CriticalErrorMessage(code, true, 0),
+                   static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__builtin_return_address(0))));
+}
+
+// During start-up a drive whose directory fails simply starts at its root.
+void IgnoreCriticalError(uint8_t) {}
+
+// Sets the machine where the process stands; false, with a line for the
+// person, when it cannot.
+bool StartWhereTheProcessStands() {
+  std::string error;
+  if (!host_storage::ConfigureDrives(getenv("Q_DRIVES"), error)) {
+    TellPerson(error);
+    return false;
+  }
+  char* working = getcwd(nullptr, 0);
+  char* real = working != nullptr ? realpath(working, nullptr) : nullptr;
+  free(working);
+  if (real == nullptr) {
+    TellPerson(std::string("cannot read the working directory: ") + strerror(errno));
+    return false;
+  }
+  startHostPath = real;
+  free(real);
+  std::vector<std::string> rest;
+  const int drive = host_storage::DriveHolding(startHostPath, rest);
+  storage::Components presented;
+  if (drive == 0 || !host_storage::PresentChain(drive, rest, presented)) {
+    TellPerson("the working directory " + startHostPath + " is on no drive of Q_DRIVES");
+    return false;
+  }
+  machine::Reset();
+  machine::SetPathLimit(PATH_MAX - 1);
+  machine::SetCriticalVector(IgnoreCriticalError);
+  // The other drives where the last run left them; a drive missing there, or
+  // whose directory has gone, stays at its root.
+  const char* dirs = getenv("Q_DRIVE_DIRS");
+  for (const host_texts::DriveDir& dir : host_texts::ParseDriveDirs(dirs != nullptr ? dirs : "")) {
+    if (dir.drive != drive && storage::HasDrive(dir.drive)) {
+      machine::ChangeDirectory(DriveRootText(dir.drive) + dir.path);
+    }
+  }
+  machine::SelectDrive(drive);
+  std::string here = DriveRootText(drive);
+  for (size_t i = 0; i < presented.size(); ++i) here += (i > 0 ? "\\" : "") + presented[i];
+  if (machine::ChangeDirectory(here) != 0) {
+    TellPerson("the working directory " + startHostPath + " is too deep for q");
+    return false;
+  }
+  machine::SetCriticalVector(ReportCriticalError);
+  started = true;
+  return true;
+}
+
+}  // namespace
+
+void CommandTail(Text& tail) {
+  const std::string text = host_texts::CommandTail(arguments);
+  AssignBytes(tail, reinterpret_cast<const uint8_t*>(text.data()),
+              static_cast<uint32_t>(text.size()));
+}
+
+void EndProgram() {
+  HandOver();
+  console::RestoreTerminal();
+  _exit(0);
+}
+
+// A break ends the program as DOS's default break action does, with exit
+// code 0 and the changes made so far kept; a request from outside to end
+// (SIGTERM, SIGHUP) hands over too, then ends by its signal, so that whoever
+// sent it sees that it was obeyed.
+void EndByBreak(int signal) {
+  HandOver();
+  console::RestoreTerminal();
+  if (signal != SIGINT) {
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+  }
+  _exit(0);
+}
+
+int main(int argc, char** argv) {
+  arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (!StartWhereTheProcessStands()) return 1;
+  console::StartConsole();
+  RunCommand();
+}

@@ -1,0 +1,49 @@
+// The host side of the POSIX storage: what start-up, the hand-off and the
+// tests need beyond storage.h, which host_storage.cc implements over host
+// directories.
+//
+// Contract: drives are configured once, before any storage call. A drive's
+// root is an absolute real host path; a directory below it is named, as in
+// storage.h, by the presented names of its components.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "storage.h"
+
+namespace host_storage {
+
+// Sets the drives from a Q_DRIVES value ("C=/srv/c;D=/mnt/data"; null or
+// empty: C=/). On a bad entry returns false with a one-line reason in `error`
+// and leaves the drives as they were.
+bool ConfigureDrives(const char* spec, std::string& error);
+
+// The host root of drive 1..26, or "" when the drive does not exist.
+std::string DriveRoot(int drive);
+
+// The drive whose root holds the absolute real path `hostPath` (the longest
+// root wins), with the rest split into host names; 0 when none does.
+int DriveHolding(const std::string& hostPath, std::vector<std::string>& rest);
+
+// The presented names of a chain of host names below a drive's root. A
+// component whose parent cannot be listed is presented by its own upper-cased
+// name and remembered, so the machine can still resolve it. False when a
+// component is not a directory.
+bool PresentChain(int drive, const std::vector<std::string>& hostNames,
+                  storage::Components& presented);
+
+// The host path of a directory of a drive; false when it cannot be resolved.
+bool HostPath(int drive, const storage::Components& dir, std::string& hostPath);
+
+// Forgets every listing and resolved path; the tests call it after changing a
+// tree that was already listed.
+void ForgetListings();
+
+// Directories opened for listing since the start: lets a test check that a
+// walk does not list a directory's ancestors again for every find.
+uint64_t DirectoriesOpened();
+
+}  // namespace host_storage

@@ -1,0 +1,45 @@
+// The texts the host passes between the program, the shell and the person:
+// the command tail from the arguments, the drives' directories in the form
+// Q_DRIVE_DIRS and the hand-off carry them, the hand-off record, and lines
+// for a person on standard error.
+//
+// Contract: pure functions of their arguments.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host_texts {
+
+// The longest command tail the host passes (DOS passes 126 characters).
+constexpr size_t kTailLimit = 1023;
+
+// The arguments joined by single blanks, a to z upper-cased. An argument
+// that is a switch word (/A, /ALL, /H, /HELP, /?, any case) passes as it is;
+// in every other one "/" becomes "\", so that a host path is a path and not
+// the /A option. Leading blanks are left out and the tail is cut at
+// kTailLimit characters.
+std::string CommandTail(const std::vector<std::string>& arguments);
+
+struct DriveDir {
+  int drive;         // 1 = A
+  std::string path;  // relative to the root, components joined by "\"; "" at the root
+};
+
+// "C:\UTIL;D:\GAMES": each drive's directory, ";" written %3B and "%" %25
+// inside a name, so that any name survives the trip.
+std::string DriveDirsText(const std::vector<DriveDir>& dirs);
+
+// The entries of a DriveDirsText, decoded; an entry that is not of the form
+// "X:\..." is left out.
+std::vector<DriveDir> ParseDriveDirs(std::string_view text);
+
+// The hand-off: the host path of the final directory, a NUL, the drives'
+// directories (DriveDirsText), a NUL.
+std::string HandOffRecord(std::string_view hostPath, std::string_view driveDirs);
+
+// `text` with every control character written as \xHH, for a terminal.
+std::string ForPerson(std::string_view text);
+
+}  // namespace host_texts

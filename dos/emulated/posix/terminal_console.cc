@@ -1,0 +1,307 @@
+// The terminal as the PC's keyboard, standard output as its screen.
+//
+// The terminal has two raw modes. While the program runs, it is raw but
+// keeps its signal keys (ISIG), so Ctrl-C is a break and Ctrl-Z stops the
+// program. While ReadKey waits for an answer, ISIG is off too: Ctrl-C is
+// then the key 3, as DOS gives it to a program reading a key. Neither mode
+// echoes, translates Enter (the PC's Enter is 13) or treats Ctrl-S as a
+// pause.
+//
+// PeekKey must tell which key waits without taking it, and a terminal gives
+// nothing back once read; so bytes read from it wait in `typed` until a key
+// is taken. Whatever is still there at the end is lost, where DOS would leave
+// it to the command interpreter.
+#include "terminal_console.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdint.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "key_decoder.h"
+#include "low_level.h"
+
+namespace console {
+namespace {
+
+// How long a lone Esc waits for the rest of a sequence. A terminal sends a
+// function key's bytes in one write, so they arrive together on a local
+// terminal and, as one packet, over a network; a person cannot type Esc and
+// another key this fast.
+constexpr int kEscapeWaitMilliseconds = 50;
+
+enum Mode : int { kCooked = 0, kRunning = 1, kAnswering = 2 };
+
+int tty = -1;
+bool haveOriginal = false;
+struct termios original;
+struct termios running;
+struct termios answering;
+bool stdinIsTerminal = false;
+bool stdoutIsTerminal = false;
+bool keyboardGone = false;
+
+// Shared with the signal handlers.
+volatile sig_atomic_t wanted = kCooked;  // the mode the program is in
+volatile sig_atomic_t rawApplied = 0;    // the terminal is in a raw mode of ours
+volatile sig_atomic_t pendingBreak = 0;  // the signal of a break not yet acted on
+
+std::vector<uint8_t> typed;
+
+bool InForeground() { return tty >= 0 && tcgetpgrp(tty) == getpgrp(); }
+
+// Async-signal-safe: tcsetattr and tcgetpgrp only.
+void ApplyWanted() {
+  if (!haveOriginal || wanted == kCooked || !InForeground()) return;
+  tcsetattr(tty, TCSANOW, wanted == kAnswering ? &answering : &running);
+  rawApplied = 1;
+}
+
+void SetMode(Mode mode) {
+  wanted = mode;
+  if (mode == kCooked) {
+    RestoreTerminal();
+  } else {
+    ApplyWanted();
+  }
+}
+
+void CheckForBreak() {
+  if (pendingBreak != 0) EndByBreak(pendingBreak);
+}
+
+// A second break before the first was acted on means the program is stuck
+// where it cannot look: it ends at once, the terminal put back, by the
+// signal's own action (and without a hand-off).
+void OnBreak(int signal) {
+  if (pendingBreak != 0) {
+    RestoreTerminal();
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+    return;
+  }
+  pendingBreak = signal;
+}
+
+void OnStop(int) {
+  const int saved = errno;
+  if (rawApplied) tcsetattr(tty, TCSANOW, &original);
+  rawApplied = 0;
+  struct sigaction defaults = {};
+  struct sigaction mine = {};
+  defaults.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &defaults, &mine);
+  sigset_t stop, before;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, &before);
+  raise(SIGTSTP);  // stopped here until continued
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(SIGTSTP, &mine, nullptr);
+  ApplyWanted();
+  errno = saved;
+}
+
+void OnContinue(int) {
+  const int saved = errno;
+  if (!rawApplied) ApplyWanted();
+  errno = saved;
+}
+
+// A crash still puts the terminal back; SA_RESETHAND has made the action
+// the default again, which the raise then takes.
+void OnFatal(int signal) {
+  RestoreTerminal();
+  raise(signal);
+}
+
+void Handle(int signal, void (*handler)(int), int flags) {
+  struct sigaction action = {};
+  // A signal that the shell had ignored (a job started without job control)
+  // stays ignored, as for any well-behaved program.
+  if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) return;
+  action = {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+bool KeyboardReady() {
+  if (tty < 0 || keyboardGone || !haveOriginal) return false;
+  if (!rawApplied) {
+    if (wanted == kCooked) wanted = kRunning;
+    ApplyWanted();
+  }
+  return rawApplied != 0;
+}
+
+// Reads what the terminal has, waiting up to `milliseconds` (-1: until
+// something comes). False when nothing came.
+bool ReadTerminal(int milliseconds) {
+  for (;;) {
+    struct pollfd wait = {tty, POLLIN, 0};
+    const int ready = poll(&wait, 1, milliseconds);
+    if (ready < 0 && errno == EINTR) {
+      CheckForBreak();
+      continue;
+    }
+    if (ready <= 0) return false;
+    uint8_t bytes[64];
+    const ssize_t got = read(tty, bytes, sizeof bytes);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+      CheckForBreak();
+      continue;
+    }
+    if (got <= 0) {
+      keyboardGone = true;  // the terminal hung up
+      return false;
+    }
+    for (ssize_t i = 0; i < got; ++i) {
+      // While running, Ctrl-C is a break; it comes as a byte only when the
+      // terminal's own interrupt key is another one.
+      if (bytes[i] == 3 && wanted == kRunning) {
+        pendingBreak = SIGINT;
+        CheckForBreak();
+      }
+    }
+    typed.insert(typed.end(), bytes, bytes + got);
+    return true;
+  }
+}
+
+// The first key of what was typed; with `wait`, waits for one. With `take`,
+// the key's bytes are taken.
+bool FirstKey(bool wait, bool take, keys::Key& key) {
+  for (;;) {
+    if (typed.empty() && !(wait && ReadTerminal(-1))) return false;
+    size_t used = 0;
+    keys::Verdict verdict = keys::Decode(typed.data(), typed.size(), false, key, used);
+    if (verdict == keys::Verdict::kNeedMore) {
+      if (ReadTerminal(kEscapeWaitMilliseconds)) continue;
+      verdict = keys::Decode(typed.data(), typed.size(), true, key, used);
+    }
+    if (verdict == keys::Verdict::kDrop) {
+      typed.erase(typed.begin(), typed.begin() + static_cast<long>(used));
+      continue;
+    }
+    if (take) typed.erase(typed.begin(), typed.begin() + static_cast<long>(used));
+    return true;
+  }
+}
+
+// One byte of standard input; at its end the program ends as EndProgram
+// ends it.
+uint8_t ReadStandardInput() {
+  for (;;) {
+    struct pollfd wait = {0, POLLIN, 0};
+    if (poll(&wait, 1, -1) < 0 && errno == EINTR) {
+      CheckForBreak();
+      continue;
+    }
+    uint8_t byte = 0;
+    const ssize_t got = read(0, &byte, 1);
+    if (got == 1) return byte;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+      CheckForBreak();
+      continue;
+    }
+    EndProgram();
+  }
+}
+
+}  // namespace
+
+void StartConsole() {
+  stdinIsTerminal = isatty(0) != 0;
+  stdoutIsTerminal = isatty(1) != 0;
+  // Output that cannot be delivered is lost, as DOS loses it; it does not
+  // end the program before the hand-off.
+  signal(SIGPIPE, SIG_IGN);
+  Handle(SIGINT, OnBreak, SA_RESTART);
+  Handle(SIGTERM, OnBreak, SA_RESTART);
+  Handle(SIGHUP, OnBreak, SA_RESTART);
+  Handle(SIGTSTP, OnStop, SA_RESTART);
+  Handle(SIGCONT, OnContinue, SA_RESTART);
+  for (int signal : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+    Handle(signal, OnFatal, SA_RESETHAND | SA_NODEFER);
+  }
+  tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0 || tcgetattr(tty, &original) != 0) return;
+  haveOriginal = true;
+  running = original;
+  running.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  running.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+  running.c_cc[VMIN] = 1;
+  running.c_cc[VTIME] = 0;
+  answering = running;
+  answering.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  // Made raw at once, so that keys typed from now on are neither echoed nor
+  // held back for a line; keys typed before are kept (TCSANOW, no flush).
+  SetMode(kRunning);
+}
+
+void RestoreTerminal() {
+  if (rawApplied) tcsetattr(tty, TCSANOW, &original);
+  rawApplied = 0;
+}
+
+}  // namespace console
+
+using namespace console;
+
+void DosWriteText(const Text& text) {
+  CheckForBreak();
+  size_t done = 0;
+  while (done < text.length) {
+    const ssize_t wrote = write(1, text.bytes + done, text.length - done);
+    if (wrote > 0) {
+      done += static_cast<size_t>(wrote);
+    } else if (wrote < 0 && errno == EINTR) {
+      CheckForBreak();
+    } else if (wrote < 0 && errno == EAGAIN) {
+      struct pollfd wait = {1, POLLOUT, 0};
+      poll(&wait, 1, -1);
+    } else {
+      return;  // lost, without notice
+    }
+  }
+}
+
+int16_t PeekKey() {
+  CheckForBreak();
+  if (!KeyboardReady()) return 0;
+  ReadTerminal(0);
+  keys::Key key;
+  if (!FirstKey(false, false, key)) return 0;
+  return key.character != 0 ? key.character : static_cast<int16_t>(-key.scan);
+}
+
+void ReadKey(Text& key) {
+  CheckForBreak();
+  uint8_t byte = 0;
+  if (!stdinIsTerminal || !KeyboardReady()) {
+    byte = ReadStandardInput();
+  } else {
+    SetMode(kAnswering);
+    keys::Key taken;
+    const bool got = FirstKey(true, true, taken);
+    SetMode(kRunning);
+    if (!got) EndProgram();  // the terminal is gone: no key will ever come
+    byte = taken.character;
+  }
+  AssignBytes(key, &byte, 1);
+}
+
+bool BothHandlesAreConsole() { return stdinIsTerminal && stdoutIsTerminal; }
+
+uint16_t CodeSegment() {
+  // No segments on the host: the report shows the bits of the code address
+  // above the offset that it prints after the colon.
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&CodeSegment) >> 16);
+}

@@ -1,0 +1,29 @@
+// The host's console: standard output for the program's bytes, the
+// controlling terminal as the keyboard, and the signals that touch either.
+//
+// Implements the seam's DosWriteText, PeekKey, ReadKey, BothHandlesAreConsole
+// and CodeSegment. The terminal is raw (no line editing, no echo) from
+// StartConsole to the end, and is put back at every end: RestoreTerminal is
+// called by each way out, and the signal handlers put it back themselves.
+//
+// Breaks: Ctrl-C, SIGTERM and SIGHUP are noted when they arrive and acted on
+// at the next console call (as DOS acts on a break at its next character
+// I/O), by EndByBreak; while ReadKey waits for a key, Ctrl-C is the key 3.
+#pragma once
+
+namespace console {
+
+// Opens the controlling terminal, makes it raw and installs the handlers.
+// Without a terminal (or in the background) there is no keyboard: PeekKey
+// sees no key.
+void StartConsole();
+
+// Puts the terminal back as it was at start. Safe to call more than once,
+// and from a signal handler.
+void RestoreTerminal();
+
+}  // namespace console
+
+// Ends the program after a break (signal number `signal`): hands over the
+// directory changes made so far and ends. Defined by the host's process.
+[[noreturn]] void EndByBreak(int signal);

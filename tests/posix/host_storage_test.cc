@@ -1,0 +1,327 @@
+// The host storage over small temporary trees: presented names and aliases,
+// lookup, hidden, system and linked entries, unreadable directories, wide
+// directories, what a listing costs, and the drive table.
+#include "host_storage.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "storage.h"
+#include "system_mounts.h"
+#include "temp_tree.h"
+
+namespace {
+
+using storage::Components;
+using temp_tree::Node;
+using temp_tree::TempTree;
+
+constexpr int kC = 3;
+constexpr int kD = 4;
+
+// Names a DOS path can carry and names it cannot, upper-case twins among them.
+const std::vector<Node> kAwkwardNames = {
+    {'d', "Documents"},
+    {'d', "node_modules"},
+    {'f', "readme.txt"},
+    {'d', "a.b.c"},
+    {'d', "with blank"},
+    {'d', "caf\xC3\xA9"},
+    {'d', ".hidden"},
+    {'d', "DOC"},
+    {'d', "Doc"},
+    {'d', "doc"},
+    {'d', "DOC~1"},
+    {'d', "back\\slash"},
+    {'d', "tab\tname"},
+    {'d', " lead"},
+    {'d', "trail "},
+    {'l', "link", "Documents"},
+    {'l', "dangling", "nowhere"},
+};
+
+void UseDrives(const std::string& spec) {
+  std::string error;
+  ASSERT_TRUE(host_storage::ConfigureDrives(spec.c_str(), error)) << error;
+}
+
+std::string Listed(int drive, const Components& dir, int16_t* code = nullptr) {
+  std::vector<storage::Entry> entries;
+  int16_t result = storage::List(drive, dir, entries);
+  if (code != nullptr) *code = result;
+  std::string text;
+  for (const storage::Entry& entry : entries) {
+    text += entry.name + "(" + std::to_string(entry.attribute) + ") ";
+  }
+  return text;
+}
+
+TEST(HostStorage, PresentsNamesUpperCasedAndAliasesOnlyWhatAPathCannotCarry) {
+  TempTree tree(kAwkwardNames);
+  UseDrives("C=" + tree.root());
+  // Sorted by presented name; twins and uncarryable names by alias, the
+  // numbers skipping the plain name DOC~1 that another entry shows.
+  EXPECT_EQ(Listed(kC, {}),
+            ".HIDDEN(18) A.B.C(16) BACKSL~1(16) CAF\xC3\xA9(16) DANGLING(32) DOC(16) "
+            "DOCUMENTS(16) DOC~1(16) DOC~2(16) DOC~3(16) LEAD~1(16) LINK(32) NODE_MODULES(16) "
+            "README.TXT(32) TABNAM~1(16) TRAIL~1(16) WITH BLANK(16) ");
+}
+
+TEST(HostStorage, AliasesDependOnTheContentsAloneNotOnTheOrderOfMaking) {
+  std::vector<Node> reversed(kAwkwardNames.rbegin(), kAwkwardNames.rend());
+  TempTree first(kAwkwardNames);
+  TempTree second(reversed);
+  UseDrives("C=" + first.root() + ";D=" + second.root());
+  EXPECT_EQ(Listed(kC, {}), Listed(kD, {}));
+}
+
+TEST(HostStorage, LookupTakesThePresentedNameFirstThenTheHostNameInAnyCase) {
+  TempTree tree(kAwkwardNames);
+  UseDrives("C=" + tree.root());
+  struct Case {
+    const char* typed;
+    const char* presented;  // nullptr: not found
+    const char* host;       // the host entry it names
+    bool directory;
+  };
+  const Case cases[] = {
+      {"DOC", "DOC", "DOC", true},  // shown under that name: wins over the twins
+      {"doc", "DOC", "DOC", true},
+      {"Doc", "DOC", "DOC", true},
+      {"DOC~1", "DOC~1", "DOC~1", true},
+      {"DOC~2", "DOC~2", "Doc", true},
+      {"doc~3", "DOC~3", "doc", true},
+      {"documents", "DOCUMENTS", "Documents", true},
+      {"back\\slash", "BACKSL~1", "back\\slash", true},  // host names, any case
+      {"BACK\\SLASH", "BACKSL~1", "back\\slash", true},
+      {" lead", "LEAD~1", " lead", true},
+      {"TRAIL ", "TRAIL~1", "trail ", true},
+      {"caf\xC3\xA9", "CAF\xC3\xA9", "caf\xC3\xA9", true},
+      {"link", "LINK", nullptr, false},  // a link is a file
+      {"readme.txt", "README.TXT", nullptr, false},
+      {"nothing", nullptr, nullptr, false},
+      {"", nullptr, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string presented;
+    bool directory = !c.directory;
+    int16_t code = storage::Lookup(kC, {}, c.typed, presented, directory);
+    if (c.presented == nullptr) {
+      EXPECT_EQ(code, 259);
+      continue;
+    }
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(presented, c.presented);
+    EXPECT_EQ(directory, c.directory);
+    if (c.host != nullptr) {
+      std::string host;
+      ASSERT_TRUE(host_storage::HostPath(kC, {presented}, host));
+      EXPECT_EQ(host, tree.Path(c.host));
+    }
+  }
+}
+
+TEST(HostStorage, ALinkIsNeverADirectory) {
+  TempTree tree({{'d', "real"}, {'d', "real/inside"}, {'l', "link", "real"}});
+  UseDrives("C=" + tree.root());
+  int16_t code = 0;
+  EXPECT_EQ(Listed(kC, {"LINK"}, &code), "");
+  EXPECT_EQ(code, 259);
+  std::string presented;
+  bool directory = true;
+  EXPECT_NE(storage::Lookup(kC, {"LINK"}, "INSIDE", presented, directory), 0);
+  EXPECT_EQ(Listed(kC, {"REAL"}), "INSIDE(16) ");
+}
+
+TEST(HostStorage, DriveRootsMayThemselvesBeReachedThroughALink) {
+  TempTree tree({{'d', "real"}, {'d', "real/inside"}, {'l', "link", "real"}});
+  UseDrives("C=" + tree.Path("link"));
+  EXPECT_EQ(host_storage::DriveRoot(kC), tree.Path("real"));
+  EXPECT_EQ(Listed(kC, {}), "INSIDE(16) ");
+}
+
+TEST(HostStorage, KernelFilesystemsAreSystemEntries) {
+  struct stat st;
+  if (stat("/proc/self", &st) != 0) GTEST_SKIP() << "no /proc here";
+  UseDrives("C=/");
+  std::string root = Listed(kC, {});
+  EXPECT_NE(root.find("PROC(20) "), std::string::npos) << root;
+  EXPECT_NE(root.find("USR(16) "), std::string::npos) << root;
+}
+
+TEST(SystemMounts, TheTopMountOfAPointDecides) {
+  const std::string mountinfo =
+      "22 28 0:21 / /proc rw,relatime shared:12 - proc proc rw\n"
+      "23 28 0:22 / /sys rw,relatime - sysfs sysfs rw\n"
+      "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+      "30 28 0:40 / /tmp rw - tmpfs tmpfs rw\n"
+      "31 28 0:41 / /boot/efi rw - autofs systemd-1 rw,fd=40\n"
+      "32 31 8:1 / /boot/efi rw - vfat /dev/sda1 rw\n"
+      "33 28 0:42 / /net rw - autofs /etc/auto.net rw\n"
+      "34 28 0:43 / /mnt/with\\040blank rw - cgroup2 cgroup2 rw\n"
+      "broken line\n";
+  std::vector<std::string> expected = {"/mnt/with blank", "/net", "/proc", "/sys"};
+  EXPECT_EQ(system_mounts::PseudoMountPoints(mountinfo), expected);
+}
+
+TEST(HostStorage, AnUnreadableDirectoryListsNothingAndFailsQuietly) {
+  TempTree tree({{'d', "open"},
+                 {'d', "open/inside"},
+                 {'d', "locked"},
+                 {'d', "locked/inner"},
+                 {'d', "passage"},
+                 {'d', "passage/Beyond"},
+                 {'d', "passage/Beyond/deep"}});
+  chmod(tree.Path("locked").c_str(), 0);
+  chmod(tree.Path("passage").c_str(), 0311);  // may be passed through, not read
+  std::string spec = "C=" + tree.root();
+  // Each check is one bit, so the child's exit status says which failed.
+  int failed = temp_tree::AsUnprivileged([&spec]() {
+    std::string error;
+    if (!host_storage::ConfigureDrives(spec.c_str(), error)) return 1;
+    int bits = 0;
+    int16_t code = 0;
+    if (Listed(kC, {}) != "LOCKED(16) OPEN(16) PASSAGE(16) ") bits |= 2;
+    if (!Listed(kC, {"LOCKED"}, &code).empty() || code != 261) bits |= 4;
+    std::string presented;
+    bool directory = false;
+    if (storage::Lookup(kC, {"LOCKED"}, "INNER", presented, directory) == 0) bits |= 8;
+    // The start-up's own chain may go through the passage all the same.
+    Components chain;
+    if (!host_storage::PresentChain(kC, {"passage", "Beyond"}, chain) ||
+        chain != Components{"PASSAGE", "BEYOND"}) {
+      bits |= 16;
+    }
+    if (Listed(kC, {"PASSAGE", "BEYOND"}) != "DEEP(16) ") bits |= 32;
+    if (Listed(kC, {"OPEN"}) != "INSIDE(16) ") bits |= 64;
+    return bits;
+  });
+  EXPECT_EQ(failed, 0);
+}
+
+TEST(HostStorage, AVanishedDirectoryFailsItsListing) {
+  TempTree tree({{'d', "gone"}, {'d', "gone/child"}});
+  UseDrives("C=" + tree.root());
+  EXPECT_EQ(Listed(kC, {"GONE"}), "CHILD(16) ");
+  rmdir(tree.Path("gone/child").c_str());
+  rmdir(tree.Path("gone").c_str());
+  int16_t code = 0;
+  EXPECT_EQ(Listed(kC, {"GONE"}, &code), "");
+  EXPECT_EQ(code, 259);
+}
+
+TEST(HostStorage, AWideDirectoryIsListedWholeAndInOrder) {
+  TempTree tree;
+  for (int i = 449; i >= 0; --i) {
+    char name[8];
+    snprintf(name, sizeof name, "d%03d", i);
+    tree.Add({'d', name});
+  }
+  UseDrives("C=" + tree.root());
+  std::vector<storage::Entry> entries;
+  ASSERT_EQ(storage::List(kC, {}, entries), 0);
+  ASSERT_EQ(entries.size(), 450u);
+  EXPECT_EQ(entries.front().name, "D000");
+  EXPECT_EQ(entries[400].name, "D400");
+  EXPECT_EQ(entries.back().name, "D449");
+}
+
+TEST(HostStorage, AWalkOpensEachDirectoryOnceAndLooksUpWithoutListing) {
+  TempTree tree(
+      {{'d', "a"}, {'d', "a/b"}, {'d', "a/b/c"}, {'d', "a/b/c/d"}, {'d', "a/x"}, {'d', "a/b/y"}});
+  UseDrives("C=" + tree.root());
+  const std::vector<Components> walk = {
+      {}, {"A"}, {"A", "B"}, {"A", "X"}, {"A", "B", "C"}, {"A", "B", "Y"}, {"A", "B", "C", "D"}};
+  uint64_t before = host_storage::DirectoriesOpened();
+  for (const Components& dir : walk) {
+    // The machine resolves each directory name by name before it lists it.
+    Components parent;
+    for (const std::string& name : dir) {
+      std::string presented;
+      bool directory = false;
+      ASSERT_EQ(storage::Lookup(kC, parent, name, presented, directory), 0);
+      parent.push_back(presented);
+    }
+    std::vector<storage::Entry> entries;
+    ASSERT_EQ(storage::List(kC, dir, entries), 0);
+  }
+  EXPECT_EQ(host_storage::DirectoriesOpened() - before, walk.size());
+}
+
+TEST(HostStorage, DrivesComeFromTheirSpecification) {
+  TempTree tree({{'d', "c"}, {'d', "d"}, {'f', "file"}});
+  struct Case {
+    std::string spec;
+    bool accepted;
+    std::string c, d;  // roots afterwards
+  };
+  const std::string c = tree.Path("c"), d = tree.Path("d");
+  UseDrives("C=" + c);
+  const Case cases[] = {
+      {"C=" + c + ";D=" + d, true, c, d},
+      {"d=" + d + ";;c=" + c + ";", true, c, d},
+      {"", true, "/", ""},
+      {"C=" + c + ";C=" + d, false, "/", ""},
+      {"C", false, "/", ""},
+      {"1=" + c, false, "/", ""},
+      {"C:" + c, false, "/", ""},
+      {"C=" + tree.Path("missing"), false, "/", ""},
+      {"C=" + tree.Path("file"), false, "/", ""},
+      {"D=" + tree.Path("c/../d/."), true, "", d},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.spec);
+    std::string error;
+    EXPECT_EQ(host_storage::ConfigureDrives(item.spec.c_str(), error), item.accepted);
+    EXPECT_EQ(error.empty(), item.accepted);
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    // A refused specification leaves the drives of the last accepted one.
+    EXPECT_EQ(host_storage::DriveRoot(kC), item.c);
+    EXPECT_EQ(host_storage::DriveRoot(kD), item.d);
+  }
+  std::string error;
+  EXPECT_TRUE(host_storage::ConfigureDrives(nullptr, error));
+  EXPECT_EQ(host_storage::DriveRoot(kC), "/");
+  EXPECT_FALSE(storage::HasDrive(kD));
+}
+
+TEST(HostStorage, TheLongestRootHoldsAPath) {
+  TempTree tree({{'d', "top"}, {'d', "top/sub"}, {'d', "top/subway"}});
+  UseDrives("C=" + tree.Path("top") + ";E=" + tree.Path("top/sub"));
+  struct Case {
+    std::string path;
+    int drive;
+    std::vector<std::string> rest;
+  };
+  const Case cases[] = {
+      {tree.Path("top"), kC, {}},    {tree.Path("top/subway"), kC, {"subway"}},
+      {tree.Path("top/sub"), 5, {}}, {tree.Path("top/sub/x/y"), 5, {"x", "y"}},
+      {tree.root(), 0, {}},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.path);
+    std::vector<std::string> rest;
+    EXPECT_EQ(host_storage::DriveHolding(item.path, rest), item.drive);
+    EXPECT_EQ(rest, item.rest);
+  }
+}
+
+TEST(HostStorage, AChainOfHostNamesIsPresentedAsTheListingShowsIt) {
+  TempTree tree({{'d', "Doc"}, {'d', "doc"}, {'d', "doc/Sub dir"}, {'f', "doc/file"}});
+  UseDrives("C=" + tree.root());
+  Components presented;
+  ASSERT_TRUE(host_storage::PresentChain(kC, {"doc", "Sub dir"}, presented));
+  EXPECT_EQ(presented, (Components{"DOC~1", "SUB DIR"}));
+  std::string host;
+  ASSERT_TRUE(host_storage::HostPath(kC, presented, host));
+  EXPECT_EQ(host, tree.Path("doc/Sub dir"));
+  EXPECT_FALSE(host_storage::PresentChain(kC, {"doc", "file"}, presented));
+  EXPECT_FALSE(host_storage::PresentChain(kC, {"missing"}, presented));
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The host's texts: command tail, the drives' directories, the hand-off
+// record and lines for a person.
+#include "host_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using host_texts::DriveDir;
+
+TEST(CommandTail, JoinsUpperCasesAndTurnsSlashesOutsideSwitchWords) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{"doc"}, "DOC"},
+      {{"usr", "share"}, "USR SHARE"},
+      {{"/usr/share/applications"}, "\\USR\\SHARE\\APPLICATIONS"},
+      {{"doc", "/a"}, "DOC /A"},
+      {{"doc", "/All"}, "DOC /ALL"},
+      {{"/h"}, "/H"},
+      {{"/Help"}, "/HELP"},
+      {{"/?"}, "/?"},
+      {{"/a/b"}, "\\A\\B"},
+      {{"/"}, "\\"},
+      {{"\\usr\\share"}, "\\USR\\SHARE"},
+      {{"  two", "blanks  "}, "TWO BLANKS  "},
+      {{"", "x"}, "X"},
+      {{"caf\xc3\xa9", "*doc", "d?c"}, "CAF\xc3\xa9 *DOC D?C"},
+      {{"tab\there"}, "TAB\tHERE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    EXPECT_EQ(host_texts::CommandTail(c.arguments), c.tail);
+  }
+}
+
+TEST(CommandTail, IsCutAtItsLimit) {
+  const std::string tail = host_texts::CommandTail({std::string(600, 'a'), std::string(600, 'b')});
+  ASSERT_EQ(tail.size(), host_texts::kTailLimit);
+  EXPECT_EQ(tail.substr(598, 4), "AA B");
+}
+
+TEST(DriveDirs, AnyNameSurvivesTheTrip) {
+  const std::vector<DriveDir> dirs = {
+      {3, "UTIL\\A;B"}, {4, ""}, {5, "100%\\%3B"}, {26, "WITH BLANK\\CAF\xc3\xa9"}};
+  const std::string text = host_texts::DriveDirsText(dirs);
+  EXPECT_EQ(text, "C:\\UTIL\\A%3BB;D:\\;E:\\100%25\\%253B;Z:\\WITH BLANK\\CAF\xc3\xa9");
+  const std::vector<DriveDir> back = host_texts::ParseDriveDirs(text);
+  ASSERT_EQ(back.size(), dirs.size());
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    EXPECT_EQ(back[i].drive, dirs[i].drive);
+    EXPECT_EQ(back[i].path, dirs[i].path);
+  }
+}
+
+TEST(DriveDirs, EntriesNotOfTheFormAreLeftOut) {
+  const std::vector<DriveDir> dirs =
+      host_texts::ParseDriveDirs(";C:\\UTIL;junk;D:GAMES;1:\\X;e:\\lower;;F:\\");
+  ASSERT_EQ(dirs.size(), 3u);
+  EXPECT_EQ(dirs[0].drive, 3);
+  EXPECT_EQ(dirs[0].path, "UTIL");
+  EXPECT_EQ(dirs[1].drive, 5);
+  EXPECT_EQ(dirs[1].path, "lower");
+  EXPECT_EQ(dirs[2].drive, 6);
+  EXPECT_EQ(dirs[2].path, "");
+}
+
+TEST(HandOff, IsTwoFieldsEachEndedByNul) {
+  EXPECT_EQ(host_texts::HandOffRecord("/srv/c/a\nb", "C:\\A\nB;D:\\"),
+            std::string("/srv/c/a\nb\0C:\\A\nB;D:\\\0", 22));
+}
+
+TEST(ForPerson, EscapesControlCharactersOnly) {
+  EXPECT_EQ(host_texts::ForPerson("a\nb\x1b[2J\x7f caf\xc3\xa9 \\x"),
+            "a\\x0ab\\x1b[2J\\x7f caf\xc3\xa9 \\x");
+}
+
+}  // namespace
