@@ -28,25 +28,27 @@ inline uint16_t GetVersion() {
 // 35h: the vector of interrupt `number` as segment and offset.
 inline void GetVector(uint8_t number, uint16_t& segment, uint16_t& offset) {
   uint16_t ax = static_cast<uint16_t>(0x3500 | number);
-  asm volatile("pushw %%es\n\t"
-               "int $0x21\n\t"
-               "mov %%es, %0\n\t"
-               "popw %%es"
-               : "=r"(segment), "=b"(offset), "+a"(ax)
-               :
-               : "cc", "memory");
+  asm volatile(
+      "pushw %%es\n\t"
+      "int $0x21\n\t"
+      "mov %%es, %0\n\t"
+      "popw %%es"
+      : "=r"(segment), "=b"(offset), "+a"(ax)
+      :
+      : "cc", "memory");
 }
 
 // 25h: points interrupt `number` at segment:offset.
 inline void SetVector(uint8_t number, uint16_t segment, uint16_t offset) {
   uint16_t ax = static_cast<uint16_t>(0x2500 | number);
-  asm volatile("pushw %%ds\n\t"
-               "mov %1, %%ds\n\t"
-               "int $0x21\n\t"
-               "popw %%ds"
-               : "+a"(ax)
-               : "r"(segment), "d"(offset)
-               : "cc", "memory");
+  asm volatile(
+      "pushw %%ds\n\t"
+      "mov %1, %%ds\n\t"
+      "int $0x21\n\t"
+      "popw %%ds"
+      : "+a"(ax)
+      : "r"(segment), "d"(offset)
+      : "cc", "memory");
 }
 
 // 33h/00h: the extended break checking, 0 off or 1 on.
@@ -68,11 +70,12 @@ inline void SetBreakChecking(uint8_t on) {
 inline bool GetDeviceInformation(uint16_t handle, uint16_t& information) {
   uint16_t ax = 0x4400;
   uint16_t failed;
-  asm volatile("int $0x21\n\t"
-               "sbb %0, %0"
-               : "=r"(failed), "+a"(ax), "=d"(information)
-               : "b"(handle)
-               : "cc", "memory");
+  asm volatile(
+      "int $0x21\n\t"
+      "sbb %0, %0"
+      : "=r"(failed), "+a"(ax), "=d"(information)
+      : "b"(handle)
+      : "cc", "memory");
   return failed != 0;
 }
 
@@ -89,11 +92,12 @@ inline bool ReadHandle(uint16_t handle, void* buffer, uint16_t count, uint16_t& 
                        uint16_t& error) {
   uint16_t ax = 0x3F00;
   uint16_t failed;
-  asm volatile("int $0x21\n\t"
-               "sbb %0, %0"
-               : "=r"(failed), "+a"(ax)
-               : "b"(handle), "c"(count), "d"(Offset(buffer))
-               : "cc", "memory");
+  asm volatile(
+      "int $0x21\n\t"
+      "sbb %0, %0"
+      : "=r"(failed), "+a"(ax)
+      : "b"(handle), "c"(count), "d"(Offset(buffer))
+      : "cc", "memory");
   got = failed ? 0 : ax;
   error = ax;
   return failed != 0;
@@ -112,11 +116,12 @@ inline bool SelectDisk(uint8_t drive, uint16_t& error) {
   uint16_t ax = 0x0E00;
   uint16_t dx = drive;
   uint16_t failed;
-  asm volatile("int $0x21\n\t"
-               "sbb %0, %0"
-               : "=r"(failed), "+a"(ax), "+d"(dx)
-               :
-               : "cc", "memory");
+  asm volatile(
+      "int $0x21\n\t"
+      "sbb %0, %0"
+      : "=r"(failed), "+a"(ax), "+d"(dx)
+      :
+      : "cc", "memory");
   error = ax;
   return failed != 0;
 }
@@ -127,11 +132,12 @@ inline bool GetCurrentDirectory(uint8_t drive, void* buffer, uint16_t& error) {
   uint16_t ax = 0x4700;
   uint16_t dx = drive;
   uint16_t failed;
-  asm volatile("int $0x21\n\t"
-               "sbb %0, %0"
-               : "=r"(failed), "+a"(ax), "+d"(dx)
-               : "S"(Offset(buffer))
-               : "cc", "memory");
+  asm volatile(
+      "int $0x21\n\t"
+      "sbb %0, %0"
+      : "=r"(failed), "+a"(ax), "+d"(dx)
+      : "S"(Offset(buffer))
+      : "cc", "memory");
   error = ax;
   return failed != 0;
 }
@@ -140,11 +146,12 @@ inline bool GetCurrentDirectory(uint8_t drive, void* buffer, uint16_t& error) {
 inline bool PathRequest(uint8_t function, const void* path, uint16_t& error) {
   uint16_t ax = static_cast<uint16_t>(function << 8);
   uint16_t failed;
-  asm volatile("int $0x21\n\t"
-               "sbb %0, %0"
-               : "=r"(failed), "+a"(ax)
-               : "d"(Offset(path))
-               : "cc", "memory");
+  asm volatile(
+      "int $0x21\n\t"
+      "sbb %0, %0"
+      : "=r"(failed), "+a"(ax)
+      : "d"(Offset(path))
+      : "cc", "memory");
   error = ax;
   return failed != 0;
 }
@@ -159,11 +166,12 @@ inline void SetTransferArea(void* area) {
 inline bool FindFirst(const void* spec, uint16_t attribute, uint16_t& error) {
   uint16_t ax = 0x4E00;
   uint16_t failed;
-  asm volatile("int $0x21\n\t"
-               "sbb %0, %0"
-               : "=r"(failed), "+a"(ax)
-               : "c"(attribute), "d"(Offset(spec))
-               : "cc", "memory");
+  asm volatile(
+      "int $0x21\n\t"
+      "sbb %0, %0"
+      : "=r"(failed), "+a"(ax)
+      : "c"(attribute), "d"(Offset(spec))
+      : "cc", "memory");
   error = ax;
   return failed != 0;
 }
@@ -172,11 +180,12 @@ inline bool FindFirst(const void* spec, uint16_t attribute, uint16_t& error) {
 inline bool FindNext(uint16_t& error) {
   uint16_t ax = 0x4F00;
   uint16_t failed;
-  asm volatile("int $0x21\n\t"
-               "sbb %0, %0"
-               : "=r"(failed), "+a"(ax)
-               :
-               : "cc", "memory");
+  asm volatile(
+      "int $0x21\n\t"
+      "sbb %0, %0"
+      : "=r"(failed), "+a"(ax)
+      :
+      : "cc", "memory");
   error = ax;
   return failed != 0;
 }

@@ -8,9 +8,9 @@
 #include <stdint.h>
 
 constexpr uint16_t kTextCapacity = 132;
-constexpr uint32_t kPartsPoolBytes = 132;         // the components of one tail
+constexpr uint32_t kPartsPoolBytes = 132;           // the components of one tail
 constexpr uint32_t kOfferedPoolBytes = 100u * 67u;  // 100 paths of 66 bytes and a spare
-constexpr uint32_t kNamePoolBytes = 400u * 12u;   // 400 names of 8 + 1 + 3
+constexpr uint32_t kNamePoolBytes = 400u * 12u;     // 400 names of 8 + 1 + 3
 // Each waiting directory costs 2 bytes and its path: about 1,500 of them at
 // an average depth of two names.
 #ifndef Q_QUEUE_POOL_BYTES

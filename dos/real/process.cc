@@ -5,19 +5,20 @@
 // Contract: QStart runs once, from entry.S, on the program's own stack with
 // its zeroed storage; everything it takes over is put back at every end
 // (EndProgram, the fatal report, and a break).
-#include "driver/command_driver.h"
+#include "dos/real/process.h"
+
 #include "dos/console_services.h"
 #include "dos/low_level.h"
 #include "dos/real/interrupts.h"
-#include "dos/real/process.h"
+#include "driver/command_driver.h"
 
 extern "C" {
 // Written by LateCriticalTrap (entry.S) from inside DOS.
 volatile uint8_t lateCriticalPending;
-volatile uint8_t lateCriticalKind;       // AH: bit 7 clear for a disk error
-volatile uint16_t lateCriticalCode;      // DI: the code in its low byte
-volatile uint16_t lateCriticalDevice;    // the attribute word of the device header
-volatile uint16_t lateCriticalAddress;   // where the program's request returns to
+volatile uint8_t lateCriticalKind;      // AH: bit 7 clear for a disk error
+volatile uint16_t lateCriticalCode;     // DI: the code in its low byte
+volatile uint16_t lateCriticalDevice;   // the attribute word of the device header
+volatile uint16_t lateCriticalAddress;  // where the program's request returns to
 
 struct FarVector {
   uint16_t offset;
@@ -51,7 +52,6 @@ TakenVector takenVectors[] = {
     {0x06, InvalidOpcodeTrap, {0, 0}},
     {0x23, BreakTrap, {0, 0}},
 };
-constexpr uint16_t kTakenCount = sizeof(takenVectors) / sizeof(takenVectors[0]);
 
 bool vectorsTaken;
 bool breakSaved;
@@ -128,7 +128,8 @@ void EndProgram() {
 
 void QStart() {
   const uint16_t version = dos::GetVersion();
-  switch (VersionVerdict(static_cast<uint8_t>(version & 0xFF), static_cast<uint8_t>(version >> 8))) {
+  switch (
+      VersionVerdict(static_cast<uint8_t>(version & 0xFF), static_cast<uint8_t>(version >> 8))) {
     case 1:
       dos::EndProcessDos1();
     case 2:

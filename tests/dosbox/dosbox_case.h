@@ -15,19 +15,20 @@ struct TreeEntry {
   char drive;        // 'C'
   std::string path;  // "DOS\BIN": no drive, no leading backslash
   bool hidden = false;
+  bool system = false;
 };
 
 struct Case {
   std::string name;
-  std::string drives;                        // "CD"
-  std::vector<TreeEntry> entries;            // in the order they are created
-  std::map<char, std::string> startDirs;     // every drive: "C:\UTIL", "D:\"
+  std::string drives;                     // "CD"
+  std::vector<TreeEntry> entries;         // in the order they are created
+  std::map<char, std::string> startDirs;  // every drive: "C:\UTIL", "D:\"
   char startDrive = 'C';
   std::string tail;
   bool hasStdin = false;
   std::string stdinBytes;
   std::string keyboard;
-  std::string expectedOut;                   // the bytes, CR LF included
+  std::string expectedOut;  // the bytes, CR LF included
   // When set, the output must be the fatal error report with this message;
   // its address is the program's own and only its form is checked.
   std::string fatalMessage;

@@ -178,10 +178,12 @@ class MachineBuilder {
     }
     if (!flush()) return false;
     for (const TreeEntry& entry : c.entries) {
-      if (entry.drive == drive && entry.hidden &&
-          !Tool({"mattrib", "-i", image, "+h", "::" + SlashPath(entry.path)})) {
-        return false;
-      }
+      if (entry.drive != drive || !(entry.hidden || entry.system)) continue;
+      std::vector<std::string> argv = {"mattrib", "-i", image};
+      if (entry.hidden) argv.push_back("+h");
+      if (entry.system) argv.push_back("+s");
+      argv.push_back("::" + SlashPath(entry.path));
+      if (!Tool(argv)) return false;
     }
     return true;
   }
@@ -255,8 +257,9 @@ bool MatchesFatalReport(const std::string& out, const std::string& message) {
   const std::string address = out.substr(head.size(), 9);
   for (size_t i = 0; i < 9; ++i) {
     const char ch = address[i];
-    const bool ok = i == 4 ? ch == ':' : (std::isdigit(static_cast<unsigned char>(ch)) ||
-                                          (ch >= 'A' && ch <= 'F'));
+    const bool ok =
+        i == 4 ? ch == ':'
+               : (std::isdigit(static_cast<unsigned char>(ch)) || (ch >= 'A' && ch <= 'F'));
     if (!ok) return false;
   }
   return out.compare(out.size() - 2, 2, "\r\n") == 0;
@@ -288,8 +291,8 @@ std::string CheckCase(const Case& c, size_t index, const std::string& results) {
   if (before.size() < 4 || before.compare(before.size() - 4, 4, "B1\r\n") != 0) {
     failures += "  PROBE.COM did not switch the break checking on: \"" + Shown(before) + "\"\n";
   } else if (after != before) {
-    failures += "  vectors 00 06 23 24 and break checking not put back: before \"" +
-                Shown(before) + "\", after \"" + Shown(after) + "\"\n";
+    failures += "  vectors 00 06 23 24 and break checking not put back: before \"" + Shown(before) +
+                "\", after \"" + Shown(after) + "\"\n";
   }
   const std::string end = TrimLineEnd(ReadFile(results + "/" + n + ".CUR", exists));
   if (end != c.end) failures += "  end: expected " + c.end + ", got " + end + "\n";
@@ -297,7 +300,8 @@ std::string CheckCase(const Case& c, size_t index, const std::string& results) {
     const std::string got =
         TrimLineEnd(ReadFile(results + "/" + n + std::string(1, drive) + ".DIR", exists));
     if (got != expected) {
-      failures += "  drive " + std::string(1, drive) + ": expected " + expected + ", got " + got + "\n";
+      failures +=
+          "  drive " + std::string(1, drive) + ": expected " + expected + ", got " + got + "\n";
     }
   }
   return failures;
@@ -321,6 +325,8 @@ bool Launch(const Options& options, const std::string& work, size_t launch, std:
   const std::string log = work + "/dosbox-" + std::to_string(launch) + ".log";
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // DOSBox keeps a settings folder in the home directory; let it be ours.
+  setenv("HOME", work.c_str(), 1);
   const int status = Run({"timeout", std::to_string(kLaunchTimeoutSeconds), options.dosbox, "-conf",
                           conf, "-c", "MOUNT Y " + work + "/Y", "-c", "Y:", "-c",
                           "CALL Y:\\RUN" + std::to_string(launch) + ".BAT", "-c", "EXIT"},
@@ -373,11 +379,14 @@ Case WideTree() {
   return c;
 }
 
-// A hidden directory, which only a disk image can carry, is never found:
-// stored first, DOOM would otherwise be the match.
+// Hidden and system directories, which only a disk image can carry, are
+// never found: stored first, DOOM or DOOMS would otherwise be the match.
 Case HiddenDirectory() {
-  Case c = OnDriveC("(built-in) hidden directory", "C:\\UTIL");
-  c.entries = {{true, 'C', "DOOM", true}, {true, 'C', "DOOMED"}, {true, 'C', "UTIL"}};
+  Case c = OnDriveC("(built-in) hidden and system directories", "C:\\UTIL");
+  c.entries = {{true, 'C', "DOOM", true, false},
+               {true, 'C', "DOOMS", false, true},
+               {true, 'C', "DOOMED"},
+               {true, 'C', "UTIL"}};
   c.tail = "DOOM";
   c.end = c.expectedDirs['C'] = "C:\\DOOMED";
   return c;
@@ -461,8 +470,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int Main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::cerr << "usage: dosbox_suite --q Q.COM --stuff STUFF.COM --probe PROBE.COM --disks image|host "
-                 "[--built-in] [--keep] [cases...]\n";
+    std::cerr
+        << "usage: dosbox_suite --q Q.COM --stuff STUFF.COM --probe PROBE.COM --disks image|host "
+           "[--built-in] [--keep] [cases...]\n";
     return 2;
   }
   std::vector<Case> cases;
@@ -478,9 +488,9 @@ int Main(int argc, char** argv) {
   }
   const std::string work = pattern;
   for (const char* sub : {"/Y", "/Y/I", "/Y/K", "/Y/R", "/H"}) MakeDirectory(work + sub);
-  for (const auto& [from, to] : {std::pair{options.q, "/Y/Q.COM"},
-                                 std::pair{options.stuff, "/Y/STUFF.COM"},
-                                 std::pair{options.probe, "/Y/PROBE.COM"}}) {
+  for (const auto& [from, to] :
+       {std::pair{options.q, "/Y/Q.COM"}, std::pair{options.stuff, "/Y/STUFF.COM"},
+        std::pair{options.probe, "/Y/PROBE.COM"}}) {
     bool exists;
     const std::string bytes = ReadFile(from, exists);
     if (!exists) {
