@@ -336,6 +336,10 @@ bool Launch(const Options& options, const std::string& work, size_t launch, std:
           ")";
     return false;
   }
+  if (status == 127) {
+    why = options.dosbox + " was not found: install Debian's dosbox package";
+    return false;
+  }
   if (status != 0) {
     why = "DOSBox failed with status " + std::to_string(status) + " (log " + log + ")";
     return false;
@@ -392,6 +396,20 @@ Case HiddenDirectory() {
   return c;
 }
 
+// Redirected answers that run out: the end of input ends the program at
+// once, so the offer stays without its line end and nothing is entered.
+// (A case file cannot say this: its `out` lines all end in CR LF.)
+Case AnswersRunOut() {
+  Case c = OnDriveC("(built-in) offer-all answers run out", "C:\\UTIL");
+  c.entries = {{true, 'C', "DOC"}, {true, 'C', "UTIL"}};
+  c.tail = "doc /a";
+  c.hasStdin = true;
+  c.expectedOut =
+      " \r\nMultiple Directory Search\r\n"
+      "Press `C' to continue search, any other key to end\r\n \r\nC:\\DOC>";
+  return c;
+}
+
 // The start-up's version check, as DOSBox's VER SET reports an old DOS: 2.1
 // is refused with the one-line message, 1.0 ends at once writing nothing.
 // Either way nothing changes, though the tail names a directory.
@@ -432,6 +450,7 @@ bool CollectCases(const Options& options, std::vector<Case>& cases) {
     cases.push_back(WideTree());
     cases.push_back(OldDos("2 1", "\r\nRequires DOS 2.10 or later\r\n"));
     cases.push_back(OldDos("1 0", ""));
+    cases.push_back(AnswersRunOut());
     if (options.disks == "image") cases.push_back(HiddenDirectory());
   }
   return true;
