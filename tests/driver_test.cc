@@ -1,0 +1,207 @@
+// The command driver: tail normalisation, fast paths, the split, the banner,
+// the component loop and the help screen, each run on a small machine.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "driver/command_driver.h"
+#include "driver/search_state.h"
+#include "sim_fixture.h"
+
+namespace {
+
+const std::string kHelp =
+    " \r\n"
+    "Q - goes to a directory named in full or in part\r\n"
+    " \r\n"
+    "Q <subdir>        changes to specified subdirectory (you can use partial names)\r\n"
+    "Q <drive>         changes to drive letter (e.g., Q C:, Q D:, etc.)\r\n"
+    "Q                 moves to next level up in the directory structure\r\n"
+    "Q <subdir> /ALL   searches for all possible directory matches\r\n"
+    "Q /HELP           produces this help screen\r\n"
+    " \r\n"
+    "The Q program will look through the current drive, then drives C - D\r\n"
+    " \r\n";
+
+const std::string kAllBanner =
+    " \r\nMultiple Directory Search\r\n"
+    "Press `C' to continue search, any other key to end\r\n \r\n";
+const std::string kNoAllBanner =
+    " \r\nCannot search for ALL matches when more than one subdirectory is requested.\r\n \r\n";
+
+// One tree for the whole table: C holds DOS with BIN, UTIL, a HELP-free
+// root; D has its own current directory.
+sim::Sim Machine() {
+  sim::Sim machine{"C:\\DOS",        "C:\\DOS\\BIN", "C:\\DOSBOX",    "C:\\UTIL",
+                   "C:\\UTIL\\DEEP", "C:\\UTIL\\DEEP\\ER", "D:\\DOS",  "D:\\GAMES"};
+  return machine;
+}
+
+struct DriverCase {
+  const char* name;
+  std::vector<const char*> cwd;  // the last one's drive is current
+  const char* tail;
+  std::string output;
+  const char* where;
+  std::map<char, std::string> others;  // other drives that must have moved
+};
+
+class DriverTable : public testing::TestWithParam<DriverCase> {};
+
+TEST_P(DriverTable, EndsWhereExpectedAndWritesExactly) {
+  const DriverCase& c = GetParam();
+  sim::Sim machine = Machine();
+  for (const char* dir : c.cwd) machine.Cwd(dir);
+  sim::RunResult run = machine.Run(c.tail);
+  EXPECT_EQ(sim::Printable(run.output), sim::Printable(c.output));
+  EXPECT_EQ(run.where, c.where);
+  std::map<char, std::string> expected = {{'C', "C:\\"}, {'D', "D:\\"}};
+  for (const char* dir : c.cwd) expected[dir[0]] = dir;
+  for (const auto& [letter, dir] : c.others) expected[letter] = dir;
+  expected[c.where[0]] = c.where;
+  for (const auto& [letter, dir] : expected) EXPECT_EQ(run.dirs[letter], dir) << letter;
+  EXPECT_EQ(run.ending, scripted_console::Ending::kEndProgram);
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FastPathsAndComponents, DriverTable,
+    testing::Values(
+        DriverCase{"EmptyTailGoesUp", {"C:\\UTIL\\DEEP"}, "", "", "C:\\UTIL"},
+        DriverCase{"BlanksOnlyGoUp", {"C:\\UTIL\\DEEP"}, "    ", "", "C:\\UTIL"},
+        DriverCase{"EmptyTailAtRootStays", {}, "", "", "C:\\"},
+        DriverCase{"AllAloneIsAnEmptyTail", {"C:\\UTIL"}, "/ALL", "", "C:\\"},
+        DriverCase{"ALowerCaseAloneIsAnEmptyTail", {"C:\\UTIL"}, "/a", "", "C:\\"},
+        DriverCase{"OptionFirstDropsTheRest", {"C:\\UTIL"}, "/A DOS", "", "C:\\"},
+        DriverCase{"DrivePrefixGoesToTheRoot", {"D:\\DOS", "C:\\DOS"}, "D:", "", "D:\\"},
+        DriverCase{"DrivePrefixAtRootGoesUpThere", {"D:\\GAMES", "C:\\"}, "D:", "", "D:\\"},
+        DriverCase{"SameDrivePrefixGoesToItsRoot", {"C:\\DOS"}, "C:", "", "C:\\"},
+        DriverCase{"RepeatedStartIsSearchedNotEntered", {"C:\\DOS"}, "DOS", "", "C:\\DOSBOX"},
+        DriverCase{"PathFromTheRoot", {"C:\\UTIL"}, "\\DOS\\BIN", "", "C:\\DOS\\BIN"},
+        DriverCase{"PathFromTheRootWithoutBackslash", {"C:\\UTIL"}, "dos\\bin", "",
+                   "C:\\DOS\\BIN"},
+        DriverCase{"TwoLevelsUp", {"C:\\UTIL\\DEEP\\ER"}, "..\\..", "", "C:\\UTIL"},
+        DriverCase{"LoneStarGoesUp", {"C:\\UTIL\\DEEP"}, "*", "", "C:\\UTIL"},
+        DriverCase{"DoubleStarIsHelp", {"C:\\UTIL"}, "**", kHelp, "C:\\UTIL"},
+        DriverCase{"SlashStarIsHelp", {"C:\\UTIL"}, "/*", kHelp, "C:\\UTIL"},
+        DriverCase{"BlanksSeparateComponents", {"C:\\UTIL"}, "  DOS   BIN  ", "",
+                   "C:\\DOS\\BIN"},
+        DriverCase{"DotDoesNothing", {"C:\\UTIL"}, ".\\DOSB", "", "C:\\DOSBOX"},
+        DriverCase{"HelpWord", {"C:\\UTIL"}, "/HELP", kHelp, "C:\\UTIL"},
+        DriverCase{"QuestionMarkIsHelp", {"C:\\UTIL"}, "?", kHelp, "C:\\UTIL"},
+        DriverCase{"HelpAfterTheAllBanner", {"C:\\UTIL"}, "/H /A", kAllBanner + kHelp,
+                   "C:\\UTIL"},
+        DriverCase{"HelpWordAmongComponentsIsAName", {"C:\\UTIL"}, "DOS\\/H", "", "C:\\DOS"},
+        DriverCase{"AllWithComponentsSearchesPlainly", {"C:\\UTIL"}, "DOS\\BIN /A",
+                   kNoAllBanner, "C:\\DOS\\BIN"},
+        DriverCase{"ComponentFoundNowhereStaysAndGoesOn", {"C:\\UTIL"}, "NOWHERE DEEP", "",
+                   "C:\\UTIL\\DEEP"},
+        DriverCase{"DotDotThenSearchFromThere", {"C:\\UTIL\\DEEP"}, ".. .. DOSB", "",
+                   "C:\\DOSBOX"}),
+    [](const testing::TestParamInfo<DriverCase>& info) { return info.param.name; });
+
+TEST(Driver, HelpWordIsTriedAsAPathFirst) {
+  sim::Sim machine{"C:\\HELP", "C:\\UTIL"};
+  machine.Cwd("C:\\UTIL");
+  EXPECT_EQ(machine.Run("/HELP").where, "C:\\HELP");
+}
+
+TEST(Driver, HelpScreenWritesItsLongLineWhole) {
+  sim::Sim machine = Machine();
+  std::string output = machine.Run("/?").output;
+  const std::string line =
+      "Q <subdir>        changes to specified subdirectory (you can use partial names)";
+  ASSERT_EQ(line.size(), 79u);
+  EXPECT_NE(output.find(line + "\r\n"), std::string::npos);
+}
+
+TEST(Driver, HelpLineNamesTheLastDrive) {
+  struct Case {
+    const char* drives;
+    const char* lineEnd;
+  };
+  for (const Case& c : {Case{"CDEFG", "C - G\r\n"}, Case{"AB", "C - \r\n"},
+                        Case{"A", "C - \r\n"}}) {
+    sim::Sim machine;
+    machine.Drives(c.drives);
+    machine.Cwd(std::string(1, c.drives[0]) + ":\\");
+    std::string output = machine.Run("/HELP").output;
+    EXPECT_NE(output.find("then drives " + std::string(c.lineEnd)), std::string::npos)
+        << c.drives << ": " << sim::Printable(output);
+  }
+}
+
+TEST(Driver, AllModeOffersEachMatchAfterTheBanner) {
+  sim::Sim machine{"C:\\DOS", "C:\\DOSBOX", "C:\\UTIL"};
+  machine.Cwd("C:\\UTIL").Stdin("cx");
+  sim::RunResult run = machine.Run("DOS /A");
+  EXPECT_EQ(sim::Printable(run.output),
+            sim::Printable(kAllBanner + "C:\\DOS> \r\nC:\\DOSBOX> \r\n"));
+  EXPECT_EQ(run.where, "C:\\DOSBOX");
+}
+
+// A trial change of a relative match must come back to where the current
+// drive was. After a drive prefix that is not the start directory, which
+// names another drive: going back there would leave this drive inside the
+// match, so the next match would be tried from inside the previous one.
+TEST(Driver, OffersAfterADrivePrefixAreTriedFromTheDrivesOwnDirectory) {
+  sim::Sim machine{"C:\\UTIL", "D:\\WORK", "D:\\WORK\\GAMES", "D:\\WORK\\GAMMA"};
+  machine.Cwd("D:\\WORK").Cwd("C:\\UTIL").Stdin("cx");
+  sim::RunResult run = machine.Run("D:GAM /A");
+  EXPECT_EQ(sim::Printable(run.output),
+            sim::Printable(kAllBanner + "D:\\WORK\\GAMES> \r\nD:\\WORK\\GAMMA> \r\n"));
+  EXPECT_EQ(run.where, "D:\\WORK\\GAMMA");
+  EXPECT_EQ(run.dirs['C'], "C:\\UTIL");
+}
+
+TEST(Driver, PassedOverOffersLeaveTheDriveWhereItWas) {
+  sim::Sim machine{"C:\\UTIL", "D:\\WORK", "D:\\WORK\\GAMES"};
+  machine.Cwd("D:\\WORK").Cwd("C:\\UTIL").Stdin("cccc");
+  sim::RunResult run = machine.Run("D:GAM /A");
+  EXPECT_EQ(sim::Printable(run.output), sim::Printable(kAllBanner + "D:\\WORK\\GAMES> \r\n"));
+  EXPECT_EQ(run.where, "D:\\WORK");
+  EXPECT_EQ(run.dirs['C'], "C:\\UTIL");
+}
+
+TEST(Driver, SplitKeepsComponentsInOrder) {
+  struct Case {
+    const char* text;
+    int16_t count;
+    std::vector<std::string> parts;
+  };
+  for (const Case& c : {Case{"DOS", 0, {"DOS"}}, Case{"", 0, {""}},
+                        Case{"\\DOS\\\\BIN\\", 2, {"DOS", "BIN"}},
+                        Case{"  A  B C ", 3, {"A", "B", "C"}}}) {
+    sim::ResetAll();
+    Assign(state.commandText, c.text);
+    SplitComponents();
+    EXPECT_EQ(state.partCount, c.count) << c.text;
+    EXPECT_EQ(state.partLimit, c.count == 0 ? 1 : c.count) << c.text;
+    for (size_t i = 0; i < c.parts.size(); ++i) {
+      Text part;
+      GetEntry(state.parts, static_cast<uint16_t>(i + 1), part);
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(part.bytes), part.length), c.parts[i])
+          << c.text << " part " << i + 1;
+    }
+  }
+}
+
+TEST(Driver, SplitKeepsTheFirstHundredComponents) {
+  sim::ResetAll();
+  std::string text;
+  for (int i = 1; i <= 150; ++i) text += std::to_string(i % 10) + " ";
+  Assign(state.commandText, text.c_str());
+  SplitComponents();
+  EXPECT_EQ(state.partCount, 100);
+}
+
+TEST(Driver, TrimRightRemovesOnlyBlanks) {
+  sim::ResetAll();
+  Assign(state.commandText, "DOS\t  ");
+  TrimRight();
+  EXPECT_TRUE(Equal(state.commandText, "DOS\t"));
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// The search plan: the order of the places, the walk, Esc, the queue's
+// limits, and drives that cannot be read.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/search_state.h"
+#include "sim_fixture.h"
+
+namespace {
+
+using Listing = std::vector<std::string>;
+
+// A miss lists every place once per phase, in the plan's order.
+TEST(SearchPlan, VisitsThePlacesInOrder) {
+  struct Case {
+    const char* name;
+    const char* tail;
+    Listing listed;
+  };
+  const Listing walk = {"C:\\", "C:\\UTIL", "C:\\UTIL\\SUB", "D:\\", "D:\\GAMES", "E:\\"};
+  auto then = [&](Listing quick) {
+    quick.insert(quick.end(), walk.begin(), walk.end());
+    return quick;
+  };
+  for (const Case& c : {
+           Case{"current, parent, root, other drives' roots; then every drive walked",
+                "ZZZ", then({"C:\\UTIL\\SUB", "C:\\UTIL", "C:\\", "D:\\", "E:\\"})},
+           // After D: the relative places are D's, C is still the start drive
+           // passed over, and D's root comes again as its own slot.
+           Case{"a drive prefix moves the relative places", "D:ZZZ",
+                then({"D:\\GAMES", "D:\\", "D:\\", "D:\\", "E:\\"})},
+       }) {
+    sim::Sim machine{"C:\\UTIL", "C:\\UTIL\\SUB", "D:\\GAMES"};
+    machine.Drives("CDE").Cwd("D:\\GAMES").Cwd("C:\\UTIL\\SUB");
+    sim::RunResult run = machine.Run(c.tail);
+    EXPECT_EQ(run.listed, c.listed) << c.name;
+    EXPECT_EQ(run.output, "") << c.name;
+  }
+}
+
+TEST(SearchPlan, AtARootTheParentIsNoPlace) {
+  sim::Sim machine{"C:\\UTIL"};
+  sim::RunResult run = machine.Run("ZZZ");
+  EXPECT_EQ(run.listed, (Listing{"C:\\", "C:\\", "C:\\", "C:\\UTIL"}));
+}
+
+// Which match wins: the nearest place first, the walk drive by drive.
+TEST(SearchPlan, FirstMatchInPlanOrderIsEntered) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> tree;
+    const char* cwd;
+    const char* tail;
+    const char* where;
+  };
+  for (const Case& c : {
+           Case{"current directory before the parent",
+                {"C:\\UTIL", "C:\\UTIL\\DOCS", "C:\\DOCS"}, "C:\\UTIL", "DOC", "C:\\UTIL\\DOCS"},
+           Case{"the quick look wants the name at its start; the walk finds it inside",
+                {"C:\\AAA", "C:\\AAA\\XDOCX", "C:\\UTIL", "C:\\UTIL\\MYDOC"}, "C:\\UTIL", "*DOC",
+                "C:\\AAA\\XDOCX"},
+           Case{"the walk goes level by level",
+                {"C:\\A", "C:\\A\\B", "C:\\A\\B\\TARGET1", "C:\\Z", "C:\\Z\\TARGET2"}, "C:\\",
+                "TARGET", "C:\\Z\\TARGET2"},
+           Case{"drives before the start drive are walked first",
+                {"C:\\A", "C:\\A\\B", "C:\\A\\B\\TARGETC", "D:\\X", "D:\\X\\TARGETD"}, "D:\\",
+                "TARGET", "C:\\A\\B\\TARGETC"},
+           Case{"other drives' roots before any walk",
+                {"C:\\A", "C:\\A\\TARGETC", "D:\\TARGETD"}, "C:\\A\\TARGETC", "TARGET",
+                "D:\\TARGETD"},
+           Case{"a pattern longer than eight characters", {"C:\\PROGRAMFILES", "C:\\PROGRAMS"},
+                "C:\\", "PROGRAMFI", "C:\\PROGRAMFILES"},
+       }) {
+    sim::Sim machine;
+    for (const char* dir : c.tree) machine.Dir(dir);
+    machine.Cwd(c.cwd);
+    EXPECT_EQ(machine.Run(c.tail).where, c.where) << c.name;
+  }
+}
+
+TEST(SearchPlan, EscBeforeTheWalkAborts) {
+  sim::Sim machine{"C:\\UTIL", "C:\\UTIL\\DEEP", "C:\\UTIL\\DEEP\\TARGET"};
+  machine.Cwd("C:\\UTIL").Key(scripted_console::kEsc);
+  sim::RunResult run = machine.Run("TARGET");
+  EXPECT_EQ(run.output, "Directory Search Aborted\r\n");
+  EXPECT_EQ(run.where, "C:\\UTIL");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(machine.KeysWaiting(), 1u) << "the Esc is left in the buffer";
+}
+
+TEST(SearchPlan, AKeyBeforeEscHidesIt) {
+  sim::Sim machine{"C:\\UTIL", "C:\\UTIL\\DEEP", "C:\\UTIL\\DEEP\\TARGET"};
+  machine.Cwd("C:\\UTIL").Keys("a").Key(scripted_console::kEsc);
+  sim::RunResult run = machine.Run("TARGET");
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.where, "C:\\UTIL\\DEEP\\TARGET");
+}
+
+// Below a root, names 1 and 2 are "." and ".."; of a directory with more
+// than 400 subdirectories only the first 398 others join the walk.
+TEST(SearchPlan, AWideDirectoryContributesItsFirstNamesOnly) {
+  for (int under : {398, 399}) {
+    sim::Sim machine{"C:\\BIG"};
+    for (int i = 1; i <= 450; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "C:\\BIG\\B%03d", i);
+      machine.Dir(name);
+    }
+    char target[32];
+    std::snprintf(target, sizeof target, "C:\\BIG\\B%03d\\TARGET", under);
+    machine.Dir(target);
+    EXPECT_EQ(machine.Run("TARGET").where, under == 398 ? target : "C:\\") << under;
+  }
+}
+
+TEST(SearchPlan, ADriveThatIsNotReadyIsPassedSilently) {
+  sim::Sim machine{"C:\\UTIL", "E:\\X", "E:\\X\\TARGET"};
+  machine.Drives("CDE").NotReady('D').Cwd("C:\\UTIL");
+  sim::RunResult run = machine.Run("TARGET");
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.where, "E:\\X\\TARGET");
+}
+
+TEST(SearchPlan, AListingThatFailsHalfWayKeepsWhatItListed) {
+  sim::Sim machine{"C:\\A", "C:\\B", "C:\\C", "C:\\A\\TARGETA", "C:\\C\\TARGETC"};
+  machine.FailListing("C:\\", 2, 12);  // C:\C is never listed
+  EXPECT_EQ(machine.Run("TARGET").where, "C:\\A\\TARGETA");
+  sim::Sim other{"C:\\A", "C:\\B", "C:\\C", "C:\\C\\TARGETC"};
+  other.FailListing("C:\\", 2, 12);
+  EXPECT_EQ(other.Run("TARGET").where, "C:\\");
+}
+
+// A tree whose queue outgrows a small pool: below 5,000 waiting entries
+// that is the fatal report; beyond, appends are dropped and the walk goes
+// on, so what was queued early is still found.
+TEST(SearchPlan, QueuePoolLimits) {
+  struct Case {
+    uint32_t poolBytes;
+    bool fatal;
+  };
+  for (const Case& c : {Case{60000, false}, Case{2000, true}}) {
+    sim::Sim machine;
+    for (int i = 1; i <= 400; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "C:\\R%03d", i);
+      machine.Dir(name);
+    }
+    for (int i = 1; i <= 14; ++i) {
+      for (int k = 1; k <= 398; ++k) {
+        char name[24];
+        std::snprintf(name, sizeof name, "C:\\R%03d\\A%03d", i, k);
+        machine.Dir(name);
+      }
+    }
+    machine.Dir("C:\\R001\\A001\\TARGET").StdoutToFile();
+    state.dirQueue.limit = c.poolBytes;
+    sim::RunResult run = machine.Run("TARGET");
+    if (c.fatal) {
+      EXPECT_EQ(run.output.rfind("\r\nOut of string space in module Q        at address ", 0), 0u)
+          << sim::Printable(run.output);
+      EXPECT_EQ(run.where, "C:\\");
+    } else {
+      EXPECT_EQ(run.output, "");
+      EXPECT_EQ(run.where, "C:\\R001\\A001\\TARGET");
+      EXPECT_GT(state.dirQueue.dropped, 0);
+    }
+    EXPECT_EQ(run.exitCode, 0);
+  }
+}
+
+TEST(SearchPlan, FatalReportOnTheConsoleWaitsForAKey) {
+  sim::Sim machine{"C:\\A", "C:\\B", "C:\\C"};
+  machine.Keys("zy");
+  state.dirQueue.limit = 8;
+  sim::RunResult run = machine.Run("TARGET");
+  const std::string prefix = "\r\nOut of string space in module Q        at address ";
+  ASSERT_EQ(run.output.rfind(prefix, 0), 0u) << sim::Printable(run.output);
+  // SSSS:OOOO, then the question; the keys typed before are thrown away and
+  // one more key is waited for.
+  std::string rest = run.output.substr(prefix.size());
+  ASSERT_GE(rest.size(), 9u);
+  EXPECT_EQ(rest[4], ':');
+  EXPECT_EQ(rest.substr(9), "\r\n\r\nHit any key to return to system");
+  EXPECT_EQ(run.ending, scripted_console::Ending::kWaitingForKey);
+}
+
+}  // namespace
