@@ -1,0 +1,118 @@
+// Runs every end-to-end case file (cases/*.case) with the program q on the
+// host: each drive a temporary host directory, names made in lower case (the
+// host presents them upper-cased), the start directory as the working
+// directory and the other drives' through Q_DRIVE_DIRS. The exact bytes on
+// standard output and where the hand-off says every drive ended must be
+// what the case says.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "case_file.h"
+#include "host_texts.h"
+#include "q_process.h"
+#include "temp_tree.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// "C:\DOS\BIN" -> "c/dos/bin", "C:\" -> "c".
+std::string HostRelative(const std::string& dosPath) {
+  std::string relative(1, static_cast<char>(dosPath[0] - 'A' + 'a'));
+  for (size_t i = 2; i < dosPath.size(); ++i) {
+    if (dosPath[i] == '\\') {
+      if (i + 1 < dosPath.size()) relative.push_back('/');
+    } else {
+      relative.push_back(static_cast<char>(dosPath[i]));
+    }
+  }
+  return Lower(relative);
+}
+
+std::vector<std::string> Words(const std::string& tail) {
+  std::vector<std::string> words;
+  std::istringstream in(tail);
+  std::string word;
+  while (std::getline(in, word, ' ')) {
+    if (!word.empty()) words.push_back(word);
+  }
+  return words;
+}
+
+class HostCaseRun : public testing::TestWithParam<std::string> {};
+
+TEST_P(HostCaseRun, WritesAndLeavesWhatTheCaseSays) {
+  cases::Case c;
+  std::string error;
+  ASSERT_TRUE(cases::Load(GetParam(), c, error)) << error;
+
+  temp_tree::TempTree tree;
+  std::string drives;
+  for (char letter : c.drives) {
+    tree.Add({'d', HostRelative(std::string(1, letter) + ":\\")});
+    if (!drives.empty()) drives += ";";
+    drives +=
+        std::string(1, letter) + "=" + tree.Path(HostRelative(std::string(1, letter) + ":\\"));
+  }
+  for (const cases::TreeEntry& entry : c.tree) {
+    tree.Add({entry.directory ? 'd' : 'f', HostRelative(entry.path)});
+  }
+  const std::map<char, std::string> start = c.StartDirs();
+  std::vector<host_texts::DriveDir> others;
+  for (const auto& [letter, dir] : start) {
+    if (letter != c.StartDrive()) others.push_back({letter - 'A' + 1, dir.substr(3)});
+  }
+  const std::string handOff = tree.Path("hand-off");
+
+  q_process::Launch launch;
+  launch.arguments = Words(c.tail);
+  launch.directory = tree.Path(HostRelative(start.at(c.StartDrive())));
+  launch.environment = {{"Q_DRIVES", drives},
+                        {"Q_DRIVE_DIRS", host_texts::DriveDirsText(others)},
+                        {"Q_CWD_FILE", handOff}};
+  launch.input = c.stdinBytes;
+  launch.typedBefore = c.keyboard;
+  launch.echoOff = true;
+  q_process::QProcess q(launch);
+  const q_process::Ending ending = q.Wait();
+
+  EXPECT_TRUE(ending.exited);
+  EXPECT_EQ(ending.code, 0);
+  EXPECT_EQ(q.out(), c.ExpectedOutput());
+  EXPECT_EQ(q.err(), "");
+  std::ifstream file(handOff, std::ios::binary);
+  std::string hostPath, dirs;
+  ASSERT_TRUE(std::getline(file, hostPath, '\0')) << "no hand-off";
+  ASSERT_TRUE(std::getline(file, dirs, '\0'));
+  EXPECT_EQ(hostPath, tree.Path(HostRelative(c.end)));
+  std::map<char, std::string> ended;
+  for (const host_texts::DriveDir& dir : host_texts::ParseDriveDirs(dirs)) {
+    const char letter = static_cast<char>('A' + dir.drive - 1);
+    ended[letter] = std::string(1, letter) + ":\\" + dir.path;
+  }
+  EXPECT_EQ(ended, c.ExpectedDirs());
+}
+
+std::string CaseName(const testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param.substr(info.param.find_last_of('/') + 1);
+  name = name.substr(0, name.size() - 5);  // ".case"
+  for (char& c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!plain) c = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostCaseRun, testing::ValuesIn(cases::CaseFiles(Q_CASES_DIR)),
+                         CaseName);
+
+}  // namespace

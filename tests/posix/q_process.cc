@@ -1,0 +1,286 @@
+// Starts q under a pseudo-terminal with a go-between for a shell, and
+// watches it.
+#include "q_process.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+
+namespace q_process {
+namespace {
+
+// How long a test waits for q before taking it as hung. Only a guard: no
+// test's outcome depends on how long anything takes.
+constexpr auto kPatience = std::chrono::seconds(20);
+
+struct Report {
+  char kind;  // 'P' q's pid, 'S' stopped, 'C' continued, 'E' ended (wait status)
+  int value;
+};
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t wrote = write(fd, bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(wrote));
+  }
+}
+
+void Pipe(int fds[2]) {
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+}
+
+// The go-between: leads the session, makes q the terminal's foreground job,
+// reports what becomes of it.
+[[noreturn]] void BeTheShell(const Launch& launch, int slave, int input, int out, int err,
+                             int status) {
+  setsid();
+  if (launch.terminal) ioctl(slave, TIOCSCTTY, 0);
+  int go[2];
+  if (pipe2(go, O_CLOEXEC) != 0) _exit(126);
+  std::vector<std::string> environment;
+  if (const char* path = getenv("PATH")) environment.push_back(std::string("PATH=") + path);
+  for (const auto& [name, value] : launch.environment) environment.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& each : environment) envp.push_back(each.data());
+  envp.push_back(nullptr);
+  std::string program = Program();
+  std::vector<std::string> arguments = {"q"};
+  arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& each : arguments) argv.push_back(each.data());
+  argv.push_back(nullptr);
+
+  const pid_t q = fork();
+  if (q == 0) {
+    setpgid(0, 0);
+    char ready = 0;
+    while (read(go[0], &ready, 1) < 0 && errno == EINTR) {
+    }
+    const int none = open("/dev/null", O_RDWR);
+    const int terminal = launch.terminal ? slave : none;
+    dup2(input >= 0 ? input : terminal, 0);
+    dup2(launch.outputToTerminal ? terminal : out, 1);
+    dup2(launch.outputToTerminal ? terminal : err, 2);
+    if (chdir(launch.directory.c_str()) != 0) _exit(125);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  setpgid(q, q);
+  if (launch.terminal) tcsetpgrp(slave, q);
+  WriteAll(go[1], "g");
+  close(go[1]);
+  for (int fd : {slave, input, out, err}) {
+    if (fd >= 0) close(fd);
+  }
+  Report report{'P', q};
+  WriteAll(status, std::string_view(reinterpret_cast<const char*>(&report), sizeof report));
+  for (;;) {
+    int how = 0;
+    if (waitpid(q, &how, WUNTRACED | WCONTINUED) < 0) {
+      if (errno == EINTR) continue;
+      _exit(124);
+    }
+    report = Report{'E', how};
+    if (WIFSTOPPED(how)) report = Report{'S', WSTOPSIG(how)};
+    if (WIFCONTINUED(how)) report = Report{'C', 0};
+    WriteAll(status, std::string_view(reinterpret_cast<const char*>(&report), sizeof report));
+    if (report.kind == 'E') _exit(0);
+  }
+}
+
+}  // namespace
+
+std::string Program() { return Q_PROGRAM; }
+
+std::optional<HandOff> ReadHandOff(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  HandOff handOff;
+  if (!std::getline(in, handOff.hostPath, '\0') || !std::getline(in, handOff.driveDirs, '\0')) {
+    return std::nullopt;
+  }
+  return handOff;
+}
+
+bool SameMode(const struct termios& a, const struct termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+QProcess::QProcess(const Launch& launch) {
+  int slave = -1;
+  if (launch.terminal) {
+    if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) {
+      throw std::runtime_error("openpty failed");
+    }
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    if (launch.echoOff) {
+      struct termios mode;
+      tcgetattr(master_, &mode);
+      mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+      mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+      tcsetattr(master_, TCSANOW, &mode);
+    }
+    tcgetattr(master_, &initial_);
+    WriteAll(master_, launch.typedBefore);
+    // Read through a copy, which is closed once nobody holds the other side;
+    // the master itself stays open, so the terminal's mode can still be read.
+    screen_fd_ = fcntl(master_, F_DUPFD_CLOEXEC, 0);
+  }
+  int out[2], err[2], status[2], input[2] = {-1, -1};
+  Pipe(out);
+  Pipe(err);
+  Pipe(status);
+  if (launch.input) Pipe(input);
+  between_ = fork();
+  if (between_ < 0) throw std::runtime_error("fork failed");
+  if (between_ == 0) BeTheShell(launch, slave, input[0], out[1], err[1], status[1]);
+  for (int fd : {slave, out[1], err[1], status[1], input[0]}) {
+    if (fd >= 0) close(fd);
+  }
+  out_fd_ = out[0];
+  err_fd_ = err[0];
+  status_fd_ = status[0];
+  if (launch.input) {
+    in_fd_ = input[1];
+    WriteAll(in_fd_, *launch.input);
+    if (!launch.inputStaysOpen) {
+      close(in_fd_);
+      in_fd_ = -1;
+    }
+  }
+  // q's pid comes first from the go-between.
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (q_ < 0 && std::chrono::steady_clock::now() < deadline && Pump(100)) {
+  }
+}
+
+QProcess::~QProcess() {
+  if (!ending_ && q_ > 0) {
+    kill(q_, SIGKILL);
+    Wait();
+  }
+  for (int fd : {master_, screen_fd_, out_fd_, err_fd_, in_fd_, status_fd_}) {
+    if (fd >= 0) close(fd);
+  }
+  if (between_ > 0) waitpid(between_, nullptr, 0);
+}
+
+bool QProcess::Pump(int milliseconds) {
+  struct pollfd fds[4];
+  int* owners[4] = {&screen_fd_, &out_fd_, &err_fd_, &status_fd_};
+  std::string* sinks[4] = {&screen_, &out_, &err_, nullptr};
+  nfds_t count = 0;
+  int which[4];
+  for (int i = 0; i < 4; ++i) {
+    if (*owners[i] < 0) continue;
+    fds[count] = {*owners[i], POLLIN, 0};
+    which[count++] = i;
+  }
+  if (count == 0) return false;
+  const int ready = poll(fds, count, milliseconds);
+  if (ready <= 0) return ready == 0 || errno == EINTR;
+  for (nfds_t k = 0; k < count; ++k) {
+    if (fds[k].revents == 0) continue;
+    const int i = which[k];
+    char buffer[4096];
+    const ssize_t got = read(*owners[i], buffer, i == 3 ? sizeof(Report) : sizeof buffer);
+    if (got <= 0) {
+      close(*owners[i]);
+      *owners[i] = -1;
+      continue;
+    }
+    if (sinks[i] != nullptr) {
+      sinks[i]->append(buffer, static_cast<size_t>(got));
+      continue;
+    }
+    Report report;
+    if (static_cast<size_t>(got) != sizeof report) continue;
+    memcpy(&report, buffer, sizeof report);
+    if (report.kind == 'P') q_ = report.value;
+    if (report.kind == 'S') stopped_ = true;
+    if (report.kind == 'C') stopped_ = false;
+    if (report.kind == 'E') {
+      Ending ending;
+      ending.exited = WIFEXITED(report.value);
+      ending.code = ending.exited ? WEXITSTATUS(report.value) : -1;
+      ending.signal = WIFSIGNALED(report.value) ? WTERMSIG(report.value) : 0;
+      ending_ = ending;
+    }
+  }
+  return true;
+}
+
+void QProcess::Type(std::string_view keys) { WriteAll(master_, keys); }
+
+void QProcess::WriteInput(std::string_view bytes) {
+  if (in_fd_ >= 0) WriteAll(in_fd_, bytes);
+}
+
+void QProcess::Signal(int signal) {
+  if (q_ > 0) kill(q_, signal);
+}
+
+bool QProcess::WaitForOutput(std::string_view text) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (out_.find(text) == std::string::npos) {
+    if (ending_ || std::chrono::steady_clock::now() > deadline || !Pump(50)) {
+      return out_.find(text) != std::string::npos;
+    }
+  }
+  return true;
+}
+
+bool QProcess::WaitForStop() {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!stopped_) {
+    if (ending_ || std::chrono::steady_clock::now() > deadline || !Pump(50)) return stopped_;
+  }
+  return true;
+}
+
+bool QProcess::WaitForModeOtherThan(tcflag_t lflag) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (TerminalMode().c_lflag == lflag) {
+    if (ending_ || std::chrono::steady_clock::now() > deadline) return false;
+    Pump(20);
+  }
+  return true;
+}
+
+Ending QProcess::Wait() {
+  if (in_fd_ >= 0) {
+    close(in_fd_);
+    in_fd_ = -1;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  bool killed = false;
+  while (!ending_ || out_fd_ >= 0 || err_fd_ >= 0) {
+    if (!killed && std::chrono::steady_clock::now() > deadline && q_ > 0) {
+      kill(q_, SIGKILL);
+      killed = true;
+    }
+    if (!Pump(50) && !ending_) break;
+  }
+  return ending_.value_or(Ending{});
+}
+
+struct termios QProcess::TerminalMode() const {
+  struct termios mode = {};
+  if (master_ >= 0) tcgetattr(master_, &mode);
+  return mode;
+}
+
+}  // namespace q_process

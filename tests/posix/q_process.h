@@ -1,0 +1,101 @@
+// Runs the program q as a user's shell runs it: in a session of its own on a
+// pseudo-terminal, as the terminal's foreground job, with its standard
+// output (and, unless asked otherwise, its standard input) apart from the
+// terminal, so a test can read the exact bytes, type keys, send signals and
+// look at the terminal's mode.
+//
+// A small go-between process stands for the shell: it leads the session and
+// waits for q, so that q's job is not orphaned and Ctrl-Z really stops it,
+// and it reports q's stops and end.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace q_process {
+
+struct Launch {
+  std::vector<std::string> arguments;
+  std::string directory;                           // the working directory
+  std::map<std::string, std::string> environment;  // all of it, besides PATH
+  bool terminal = true;                            // a controlling terminal (else none at all)
+  std::optional<std::string> input;                // standard input is a pipe holding these bytes
+  bool inputStaysOpen = false;                     // ... and the test may write more later
+  bool outputToTerminal = false;                   // standard output and error go to the terminal
+  std::string typedBefore;                         // keys typed before q starts
+  bool echoOff = false;  // the terminal starts without echo and CR translation
+};
+
+struct Ending {
+  bool exited = false;  // else killed by `signal`
+  int code = -1;
+  int signal = 0;
+};
+
+class QProcess {
+ public:
+  explicit QProcess(const Launch& launch);
+  ~QProcess();
+  QProcess(const QProcess&) = delete;
+  QProcess& operator=(const QProcess&) = delete;
+
+  void Type(std::string_view keys);
+  void WriteInput(std::string_view bytes);
+  void Signal(int signal);
+
+  // Waits until standard output holds `text`; false when q ended or hung first.
+  bool WaitForOutput(std::string_view text);
+  // Waits until q has stopped (Ctrl-Z); false when it ended or hung first.
+  bool WaitForStop();
+  // Waits until the terminal's local modes differ from `lflag`.
+  bool WaitForModeOtherThan(tcflag_t lflag);
+  // Waits for the end; a q that hangs is killed and reported as killed.
+  Ending Wait();
+
+  struct termios TerminalMode() const;
+  // The terminal's mode as it was set up, before q started.
+  const struct termios& InitialMode() const { return initial_; }
+  const std::string& out() const { return out_; }
+  const std::string& err() const { return err_; }
+  const std::string& screen() const { return screen_; }  // what reached the terminal
+
+ private:
+  // Reads whatever comes for up to `milliseconds`; false once nothing more can come.
+  bool Pump(int milliseconds);
+
+  int master_ = -1;
+  int screen_fd_ = -1;  // a copy of master_ to read what reaches the terminal
+  int out_fd_ = -1;
+  int err_fd_ = -1;
+  int in_fd_ = -1;
+  int status_fd_ = -1;
+  pid_t between_ = -1;
+  pid_t q_ = -1;
+  bool stopped_ = false;
+  std::optional<Ending> ending_;
+  std::string out_;
+  std::string err_;
+  std::string screen_;
+  struct termios initial_ = {};
+};
+
+// The path of the program under test.
+std::string Program();
+
+// The two fields of a hand-off file; nullopt when it holds no record.
+struct HandOff {
+  std::string hostPath;
+  std::string driveDirs;
+};
+std::optional<HandOff> ReadHandOff(const std::string& file);
+
+// Whether two terminal modes are the same in every flag and in VMIN, VTIME.
+bool SameMode(const struct termios& a, const struct termios& b);
+
+}  // namespace q_process
