@@ -1,0 +1,291 @@
+// The emulated DOS machine: the drive table, path resolution, the directory
+// calls (DosDirCall) and the drive probe (ProbeLastDrive).
+//
+// Each seam call is written as DOS runs it, request by request (get current
+// disk 19h, select disk 0Eh, change directory 3Bh, get current directory
+// 47h), so that the core meets the same answers here as on DOS: carry and an
+// error code, and device failures turned into codes by a trap that answers
+// Fail.
+#include "machine.h"
+
+#include "low_level.h"
+#include "machine_internal.h"
+
+namespace machine {
+namespace {
+
+using detail::Answer;
+using detail::Failed;
+using detail::kSucceeded;
+
+constexpr int kLastDriveNumber = 26;
+
+struct State {
+  int currentDrive = 3;  // 1 = A
+  storage::Components dirs[kLastDriveNumber + 1];
+  size_t pathLimit = kDosPathLimit;
+  CriticalHandler vector = nullptr;
+  CriticalHandler savedHandler = nullptr;  // the vector in force when the call began
+  uint16_t criticalCode = 0;               // set by the trap during a request
+};
+
+State machineState;
+
+// Runs inside a request, as interrupt 24h does; answers Fail, so the request
+// comes back failed and nothing is ever asked of the user.
+void CriticalErrorTrap(uint8_t code) { machineState.criticalCode = code; }
+
+bool Exists(int drive) { return drive >= 1 && drive <= kLastDriveNumber && storage::HasDrive(drive); }
+
+// 19h: AL = the current drive, 0 = A.
+uint8_t GetCurrentDisk() { return static_cast<uint8_t>(machineState.currentDrive - 1); }
+
+// 0Eh: DL = the drive, 0 = A. A drive that does not exist changes nothing and
+// reports nothing; selecting a drive reads no medium.
+Answer SelectDisk(uint8_t dl) {
+  if (Exists(dl + 1)) machineState.currentDrive = dl + 1;
+  return kSucceeded;
+}
+
+// 47h: DL = the drive, 0 = current. Writes the directory and its NUL over the
+// start of `buffer`, in place. DirService hands over 66 bytes, which DOS's
+// limit always fits; a host directory longer than that lengthens the text
+// rather than being cut, and nothing is ever written past its capacity.
+Answer GetCurrentDirectory(uint8_t dl, Text& buffer) {
+  const int drive = dl == 0 ? machineState.currentDrive : dl;
+  if (!Exists(drive)) return Failed(detail::kInvalidDrive);
+  const std::string text = detail::Join(machineState.dirs[drive]);
+  if (text.size() + 1 > kTextCapacity) return Failed(detail::kInvalidDrive);
+  CopyBytes(buffer.bytes, reinterpret_cast<const uint8_t*>(text.data()),
+            static_cast<uint32_t>(text.size()));
+  buffer.bytes[text.size()] = 0;
+  if (buffer.length < text.size() + 1) buffer.length = static_cast<uint16_t>(text.size() + 1);
+  return kSucceeded;
+}
+
+// A change that resolved without reading the disk ("\", "..", ".") still
+// reads it on DOS, so a drive without a medium fails there too. A lookup of
+// the directory itself stands for that read; at a root, where there is no
+// entry to look up, only a device failure of the lookup counts.
+int16_t TouchMedium(int drive, const storage::Components& dir) {
+  std::string presented;
+  bool isDirectory = false;
+  if (dir.empty()) {
+    const int16_t code = storage::Lookup(drive, dir, ".", presented, isDirectory);
+    return code >= 1 && code <= 255 ? code : 0;
+  }
+  const storage::Components parent(dir.begin(), dir.end() - 1);
+  const int16_t code = storage::Lookup(drive, parent, dir.back(), presented, isDirectory);
+  if (code != 0) return code;
+  return isDirectory ? 0 : 256 + detail::kPathNotFound;
+}
+
+// 3Bh: sets the current directory of the drive that the path names, never
+// which drive is current.
+Answer ChangeDirectoryRequest(std::string_view path) {
+  int drive = 0;
+  storage::Components dir;
+  bool touched = false;
+  int16_t code = detail::Resolve(path, false, drive, dir, touched);
+  if (code == 0 && !touched) code = TouchMedium(drive, dir);
+  if (code != 0) return detail::AnswerFor(code);
+  machineState.dirs[drive] = std::move(dir);
+  return kSucceeded;
+}
+
+bool RequestFailed(Answer answer) { return answer.carry || machineState.criticalCode != 0; }
+
+uint8_t UpperAscii(char c) {
+  const auto byte = static_cast<uint8_t>(c);
+  return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - 32) : byte;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+namespace detail {
+
+Answer AnswerFor(int16_t storageResult) {
+  if (storageResult == 0) return kSucceeded;
+  if (storageResult >= 1 && storageResult <= 255) {
+    if (machineState.vector != nullptr) machineState.vector(static_cast<uint8_t>(storageResult));
+    return Failed(kFailOnCriticalError);
+  }
+  return Failed(static_cast<uint8_t>(storageResult - 256));
+}
+
+void BeginCall() {
+  machineState.savedHandler = machineState.vector;
+  machineState.vector = CriticalErrorTrap;
+}
+
+void EndCall() { machineState.vector = machineState.savedHandler; }
+
+void ClearCriticalCode() { machineState.criticalCode = 0; }
+
+int16_t ResultOf(Answer answer) {
+  if (machineState.criticalCode != 0) return static_cast<int16_t>(machineState.criticalCode);
+  if (answer.carry) return static_cast<int16_t>(256 + answer.error);
+  return 0;
+}
+
+int16_t Resolve(std::string_view path, bool emptyIsCurrent, int& drive, storage::Components& dir,
+                bool& touchedMedium) {
+  constexpr int16_t kNotFound = 256 + kPathNotFound;
+  touchedMedium = false;
+  drive = machineState.currentDrive;
+  if (path.size() >= 2 && path[1] == ':') {
+    const uint8_t letter = UpperAscii(path[0]);
+    drive = letter >= 'A' && letter <= 'Z' ? letter - 'A' + 1 : 0;
+    if (!Exists(drive)) return kNotFound;
+    path.remove_prefix(2);
+  }
+  if (path.empty() && !emptyIsCurrent) return kNotFound;
+  if (!path.empty() && IsSeparator(path[0])) {
+    dir.clear();
+  } else {
+    dir = machineState.dirs[drive];
+  }
+  size_t at = 0;
+  while (at < path.size()) {
+    if (IsSeparator(path[at])) {
+      ++at;  // a run of separators counts as one
+      continue;
+    }
+    size_t end = at;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    const std::string_view name = path.substr(at, end - at);
+    at = end;
+    if (name == ".") continue;
+    if (name == "..") {
+      if (dir.empty()) return kNotFound;
+      dir.pop_back();
+      continue;
+    }
+    std::string presented;
+    bool isDirectory = false;
+    touchedMedium = true;
+    const int16_t found = storage::Lookup(drive, dir, name, presented, isDirectory);
+    if (found != 0) return found;
+    if (!isDirectory) return kNotFound;
+    dir.push_back(std::move(presented));
+  }
+  if (Join(dir).size() > machineState.pathLimit) return kNotFound;
+  return 0;
+}
+
+std::string_view UpToNul(const Text& text) {
+  const int32_t nul = FindByte(text, 0);
+  const size_t length = nul < 0 ? text.length : static_cast<size_t>(nul);
+  return std::string_view(reinterpret_cast<const char*>(text.bytes), length);
+}
+
+std::string Join(const storage::Components& dir) {
+  std::string joined;
+  for (const std::string& name : dir) {
+    if (!joined.empty()) joined += '\\';
+    joined += name;
+  }
+  return joined;
+}
+
+}  // namespace detail
+
+void Reset() {
+  for (storage::Components& dir : machineState.dirs) dir.clear();
+  machineState.currentDrive = 3;
+  if (!Exists(3)) {
+    for (int drive = 1; drive <= kLastDriveNumber; ++drive) {
+      if (Exists(drive)) {
+        machineState.currentDrive = drive;
+        break;
+      }
+    }
+  }
+  machineState.pathLimit = kDosPathLimit;
+  machineState.vector = nullptr;
+  machineState.savedHandler = nullptr;
+  machineState.criticalCode = 0;
+  detail::ResetEnumeration();
+}
+
+void SetPathLimit(size_t characters) {
+  // get-current writes the directory and its NUL into a Text.
+  machineState.pathLimit = characters < kTextCapacity ? characters : kTextCapacity - 1;
+}
+
+size_t PathLimit() { return machineState.pathLimit; }
+
+int CurrentDrive() { return machineState.currentDrive; }
+
+void SelectDrive(int drive) {
+  if (Exists(drive)) machineState.currentDrive = drive;
+}
+
+int16_t ChangeDirectory(std::string_view path) {
+  detail::ClearCriticalCode();
+  detail::BeginCall();
+  const Answer answer = ChangeDirectoryRequest(path);
+  const int16_t result = detail::ResultOf(answer);
+  detail::EndCall();
+  return result;
+}
+
+const storage::Components& CurrentComponents(int drive) {
+  static const storage::Components kNone;
+  return drive >= 1 && drive <= kLastDriveNumber ? machineState.dirs[drive] : kNone;
+}
+
+std::string CurrentDirectoryText(int drive) { return detail::Join(CurrentComponents(drive)); }
+
+CriticalHandler CriticalVector() { return machineState.vector; }
+
+void SetCriticalVector(CriticalHandler handler) { machineState.vector = handler; }
+
+}  // namespace machine
+
+void DosDirCall(int16_t& op, int16_t& drive, Text& path, int16_t& result) {
+  using namespace machine;
+  detail::BeginCall();
+  Answer answer = kSucceeded;
+  switch (op) {
+    case 1:
+      detail::ClearCriticalCode();
+      answer = GetCurrentDirectory(static_cast<uint8_t>(drive), path);
+      break;
+    case 2:
+      detail::ClearCriticalCode();
+      if (drive != 0) answer = SelectDisk(static_cast<uint8_t>(drive - 1));
+      // A selection that failed leaves the directory alone.
+      if (!RequestFailed(answer)) {
+        detail::ClearCriticalCode();
+        answer = ChangeDirectoryRequest(detail::UpToNul(path));
+      }
+      break;
+    default:
+      // Make and remove directory serve no caller; the storage cannot do them.
+      detail::ClearCriticalCode();
+      answer = Failed(detail::kInvalidFunction);
+      break;
+  }
+  result = detail::ResultOf(answer);
+  drive = static_cast<int16_t>(GetCurrentDisk() + 1);
+  detail::EndCall();
+}
+
+int16_t ProbeLastDrive() {
+  using namespace machine;
+  // Only a selection that took effect counts, so a gap in the lettering ends
+  // the probe; no medium is read.
+  const uint8_t start = GetCurrentDisk();
+  uint8_t candidate = start;
+  for (;;) {
+    ++candidate;
+    SelectDisk(candidate);
+    if (GetCurrentDisk() != candidate) break;
+  }
+  const uint8_t last = GetCurrentDisk();
+  SelectDisk(start);
+  return static_cast<int16_t>(65 + last);
+}

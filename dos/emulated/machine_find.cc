@@ -1,0 +1,124 @@
+// DosFindCall: find first and find next, over a listing taken whole at find
+// first.
+//
+// DOS keeps one enumeration in the find area; find first begins it and
+// abandons any other, find next continues it. The machine takes the
+// listing at find first, so directory requests between two finds (the scan
+// changes into a match, reads where it is, and changes back) leave the
+// enumeration where it was, as they do on DOS.
+#include <vector>
+
+#include "low_level.h"
+#include "machine_internal.h"
+#include "name_mask.h"
+
+namespace machine::detail {
+namespace {
+
+constexpr uint8_t kHidden = 2;
+constexpr uint8_t kSystem = 4;
+constexpr uint8_t kVolumeLabel = 8;
+constexpr uint8_t kDirectory = 16;
+constexpr size_t kNameFieldBytes = 13;  // offset 30 of the find area: 8.3 name and NUL
+
+struct Enumeration {
+  std::vector<storage::Entry> entries;  // what fits, "." and ".." included
+  size_t next = 0;
+  int16_t end = 256 + kNoMoreFiles;  // what comes after the last entry
+};
+
+Enumeration enumeration;
+
+// The find area's name field. A name is written over its start with its NUL
+// and the bytes behind the NUL stay from earlier names, as in DOS's own
+// area. A host name longer than 12 characters widens the field.
+std::vector<uint8_t> nameField(kNameFieldBytes, 0);
+uint8_t attributeByte = 0;  // offset 21 of the find area
+
+// DOS's selection by the search attribute: hidden, system and directory
+// entries only when asked for, the volume label never with them.
+bool Selected(uint8_t attribute, uint8_t search) {
+  if ((attribute & kVolumeLabel) != 0) return false;
+  const uint8_t special = attribute & (kHidden | kSystem | kDirectory);
+  return (special & ~search) == 0;
+}
+
+void WriteNameField(const std::string& name) {
+  if (name.size() + 1 > nameField.size()) nameField.resize(name.size() + 1, 0);
+  for (size_t i = 0; i < name.size(); ++i) nameField[i] = static_cast<uint8_t>(name[i]);
+  nameField[name.size()] = 0;
+}
+
+Answer FindNext() {
+  if (enumeration.next >= enumeration.entries.size()) return AnswerFor(enumeration.end);
+  const storage::Entry& entry = enumeration.entries[enumeration.next++];
+  WriteNameField(entry.name);
+  attributeByte = entry.attribute;
+  return kSucceeded;
+}
+
+Answer FindFirst(std::string_view spec, uint8_t search) {
+  enumeration = Enumeration{};
+  // The last part is the mask; what comes before it names the directory,
+  // resolved as change directory resolves a path, "" being the current one.
+  std::string_view where;
+  std::string_view mask = spec;
+  const size_t cut = spec.find_last_of("\\/");
+  if (cut != std::string_view::npos) {
+    where = spec.substr(0, cut + 1);
+    mask = spec.substr(cut + 1);
+  } else if (spec.size() >= 2 && spec[1] == ':') {
+    where = spec.substr(0, 2);
+    mask = spec.substr(2);
+  }
+  int drive = 0;
+  storage::Components dir;
+  bool touched = false;
+  const int16_t resolved = Resolve(where, true, drive, dir, touched);
+  if (resolved != 0) return AnswerFor(resolved);
+
+  std::vector<storage::Entry> listed;
+  const int16_t listing = storage::List(drive, dir, listed);
+  if (!dir.empty()) {
+    for (const char* special : {".", ".."}) {
+      if (FitsMask(mask, special)) enumeration.entries.push_back({special, kDirectory});
+    }
+  }
+  for (storage::Entry& entry : listed) {
+    if (Selected(entry.attribute, search) && FitsMask(mask, entry.name)) {
+      enumeration.entries.push_back(std::move(entry));
+    }
+  }
+  // A listing that failed half-way delivers what it got, then its failure.
+  if (listing != 0) enumeration.end = listing;
+  return FindNext();
+}
+
+}  // namespace
+
+void ResetEnumeration() {
+  enumeration = Enumeration{};
+  nameField.assign(kNameFieldBytes, 0);
+  attributeByte = 0;
+}
+
+}  // namespace machine::detail
+
+void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, int16_t& result) {
+  using namespace machine::detail;
+  BeginCall();
+  ClearCriticalCode();
+  Answer answer = Failed(kInvalidFunction);
+  if (op == 1) answer = FindFirst(UpToNul(spec), static_cast<uint8_t>(attribute));
+  if (op == 2) answer = FindNext();
+  result = ResultOf(answer);
+  if (result == 0) {
+    // The whole name field goes over entryName, NUL and leftovers included;
+    // on a failure entryName and attribute keep what the caller gave them.
+    const size_t count = nameField.size() < kTextCapacity ? nameField.size() : kTextCapacity;
+    CopyBytes(entryName.bytes, nameField.data(), static_cast<uint32_t>(count));
+    if (entryName.length < count) entryName.length = static_cast<uint16_t>(count);
+    attribute = attributeByte;
+  }
+  EndCall();
+}

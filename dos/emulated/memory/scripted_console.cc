@@ -1,0 +1,148 @@
+// The scripted console and the program's run under setjmp.
+#include "scripted_console.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+#include "console_services.h"
+#include "driver/command_driver.h"
+#include "low_level.h"
+
+namespace scripted_console {
+namespace {
+
+// The segment a .COM program might be loaded at; only its form is ever seen.
+constexpr uint16_t kCodeSegment = 0x1A2B;
+
+struct Console {
+  std::deque<Key> keys;
+  bool stdinIsConsole = true;
+  bool stdoutIsConsole = true;
+  std::string stdinBytes;
+  size_t stdinRead = 0;
+  std::string tail;
+  uint8_t major = 6;
+  uint8_t minor = 22;
+  std::string output;
+  bool running = false;
+  ProgramEnd last{Ending::kNotRun, 0};
+};
+
+Console console;
+std::jmp_buf programEnd;
+
+// Leaves the program. Called only from frames that hold nothing to destroy.
+[[noreturn]] void Leave(Ending ending) {
+  if (!console.running) {
+    std::fputs("scripted console: the program ended outside RunProgram\n", stderr);
+    std::abort();
+  }
+  console.last = ProgramEnd{ending, 0};
+  std::longjmp(programEnd, 1);
+}
+
+}  // namespace
+
+void Reset() { console = Console{}; }
+
+void PushKey(Key key) { console.keys.push_back(key); }
+
+void PushKeys(std::string_view characters) {
+  for (char c : characters) console.keys.push_back(Key{static_cast<uint8_t>(c), 0});
+}
+
+size_t KeysWaiting() { return console.keys.size(); }
+
+void RedirectStdin(std::string_view bytes) {
+  console.stdinIsConsole = false;
+  console.stdinBytes = bytes;
+  console.stdinRead = 0;
+}
+
+size_t StdinLeft() { return console.stdinBytes.size() - console.stdinRead; }
+
+void RedirectStdout() { console.stdoutIsConsole = false; }
+
+void SetRawTail(std::string_view bytes) { console.tail = bytes; }
+
+void SetDosVersion(uint8_t major, uint8_t minor) {
+  console.major = major;
+  console.minor = minor;
+}
+
+const std::string& Output() { return console.output; }
+
+void ClearOutput() { console.output.clear(); }
+
+ProgramEnd RunProgram() {
+  console.last = ProgramEnd{Ending::kNotRun, 0};
+  console.running = true;
+  if (setjmp(programEnd) == 0) {
+    switch (VersionVerdict(console.major, console.minor)) {
+      case 1:
+        console.last = ProgramEnd{Ending::kTerminated, 0};
+        break;
+      case 2:
+        RefuseOldDos();
+      default:
+        // The emulated platform has no vectors or break state to take over,
+        // and the console check is the flags set above.
+        RunCommand();
+    }
+  }
+  console.running = false;
+  return console.last;
+}
+
+ProgramEnd LastEnd() { return console.last; }
+
+}  // namespace scripted_console
+
+using scripted_console::console;
+
+void DosWriteText(const Text& text) {
+  console.output.append(reinterpret_cast<const char*>(text.bytes), text.length);
+}
+
+int16_t PeekKey() {
+  if (console.keys.empty()) return 0;
+  const scripted_console::Key key = console.keys.front();
+  if (key.character != 0) return key.character;
+  return static_cast<int16_t>(-key.scan);
+}
+
+void ReadKey(Text& key) {
+  uint8_t character = 0;
+  if (!console.stdinIsConsole) {
+    if (console.stdinRead == console.stdinBytes.size()) {
+      scripted_console::Leave(scripted_console::Ending::kEndProgram);
+    }
+    character = static_cast<uint8_t>(console.stdinBytes[console.stdinRead++]);
+  } else {
+    if (console.keys.empty()) scripted_console::Leave(scripted_console::Ending::kWaitingForKey);
+    character = console.keys.front().character;
+    console.keys.pop_front();
+  }
+  Clear(key);
+  AppendByte(key, character);
+}
+
+void CommandTail(Text& tail) {
+  const std::string& raw = console.tail;
+  Clear(tail);
+  size_t at = 0;
+  while (at < raw.size() && raw[at] == ' ') ++at;
+  for (; at < raw.size() && raw[at] != '\r' && raw[at] != '\0'; ++at) {
+    auto byte = static_cast<uint8_t>(raw[at]);
+    if (byte >= 'a' && byte <= 'z') byte = static_cast<uint8_t>(byte - 32);
+    AppendByte(tail, byte);
+  }
+}
+
+void EndProgram() { scripted_console::Leave(scripted_console::Ending::kEndProgram); }
+
+bool BothHandlesAreConsole() { return console.stdinIsConsole && console.stdoutIsConsole; }
+
+uint16_t CodeSegment() { return scripted_console::kCodeSegment; }

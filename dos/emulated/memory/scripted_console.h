@@ -1,0 +1,77 @@
+// The scripted console of the tests: a keyboard buffer filled in advance,
+// standard input redirected from bytes, captured output, the command tail,
+// the DOS version, and the program's run and end.
+//
+// It implements the console half of the seam (DosWriteText, PeekKey,
+// ReadKey, CommandTail, EndProgram, BothHandlesAreConsole, CodeSegment).
+// EndProgram returns to RunProgram by longjmp; the core keeps no objects with
+// destructors on its frames, so nothing is skipped.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+
+namespace scripted_console {
+
+// A keystroke as the BIOS stores it: character code and scan code.
+struct Key {
+  uint8_t character;
+  uint8_t scan;
+};
+
+constexpr Key kEsc{27, 1};
+constexpr Key kF1{0, 59};
+constexpr Key kCursorUp{0, 72};
+constexpr Key kAltC{0, 46};
+constexpr Key kCtrlC{3, 46};
+constexpr Key kCtrlBreak{0, 0};
+
+// Everything back to a fresh start: no keys, both handles the console, no
+// tail, DOS 6.22, no output, no program run.
+void Reset();
+
+void PushKey(Key key);
+// One key per byte, with that character code (and scan code 0).
+void PushKeys(std::string_view characters);
+size_t KeysWaiting();
+
+// Standard input is a file holding `bytes`; ReadKey reads from it.
+void RedirectStdin(std::string_view bytes);
+size_t StdinLeft();
+// Standard output is a file; the output is captured all the same.
+void RedirectStdout();
+
+// The bytes at offset 81h of the program segment prefix, as DOS leaves them
+// (normally ended by CR). Unlike a real PSP they may be longer than 127
+// bytes, so a test can reach the core's own limits.
+void SetRawTail(std::string_view bytes);
+
+void SetDosVersion(uint8_t major, uint8_t minor);
+
+// What the program wrote, byte for byte.
+const std::string& Output();
+void ClearOutput();
+
+enum class Ending {
+  kNotRun,
+  kEndProgram,      // through EndProgram (every end of the program logic)
+  kTerminated,      // at once, as interrupt 20h ends a DOS below 2.0
+  kWaitingForKey,   // ReadKey waited with an empty keyboard: DOS would hang here
+};
+
+struct ProgramEnd {
+  Ending ending;
+  int exitCode;
+};
+
+// Runs the program's start-up as the emulated platform has it: the version
+// check (below 2.0 end writing nothing; below 2.10 refuse with the report),
+// then RunCommand. Returns when the program has ended.
+ProgramEnd RunProgram();
+
+// How the last run ended.
+ProgramEnd LastEnd();
+
+}  // namespace scripted_console

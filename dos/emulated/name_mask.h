@@ -1,0 +1,15 @@
+// The 8.3 mask rule of find first, for 8.3 names and for the host's long ones.
+#pragma once
+
+#include <string_view>
+
+namespace machine {
+
+// Whether `name` fits `mask`. Each is split into a name half and an extension
+// half at its last dot ("." and ".." have no extension); the first 8 and the
+// first 3 characters of the halves, filled out with blanks, are compared
+// place by place, and "?" in the mask fits any character, a blank included.
+// A "*" in the mask fits the rest of its half.
+bool FitsMask(std::string_view mask, std::string_view name);
+
+}  // namespace machine

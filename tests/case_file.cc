@@ -1,0 +1,189 @@
+// The case-file parser.
+#include "case_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace cases {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "X:\" or "X:\NAME\NAME", X a capital letter, no empty component.
+bool IsDosPath(std::string_view path) {
+  if (path.size() < 3 || path[0] < 'A' || path[0] > 'Z' || path[1] != ':' || path[2] != '\\') {
+    return false;
+  }
+  if (path.size() == 3) return true;
+  if (path.back() == '\\') return false;
+  return path.find("\\\\") == std::string_view::npos;
+}
+
+std::string DriveRoot(char letter) { return std::string{letter, ':', '\\'}; }
+
+}  // namespace
+
+bool DecodeText(std::string_view line, std::string& bytes, std::string& error) {
+  const size_t open = line.find('|');
+  const size_t close = line.rfind('|');
+  if (open == std::string_view::npos || close == open) {
+    error = "a text must stand between | and |";
+    return false;
+  }
+  const std::string_view text = line.substr(open + 1, close - open - 1);
+  bytes.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      bytes += text[i];
+    } else if (text[i + 1] == '\\') {
+      bytes += '\\';
+      ++i;
+    } else if (text[i + 1] == 'x') {
+      const int high = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
+      const int low = i + 3 < text.size() ? HexDigit(text[i + 3]) : -1;
+      if (high < 0 || low < 0) {
+        error = "\\x needs two hexadecimal digits";
+        return false;
+      }
+      bytes += static_cast<char>(high * 16 + low);
+      i += 3;
+    } else {
+      bytes += '\\';
+    }
+  }
+  return true;
+}
+
+std::string Case::ExpectedOutput() const {
+  std::string bytes;
+  for (const std::string& line : out) bytes += line + "\r\n";
+  return bytes;
+}
+
+char Case::StartDrive() const { return cwds.empty() ? 'C' : cwds.back()[0]; }
+
+std::map<char, std::string> Case::StartDirs() const {
+  std::map<char, std::string> dirs;
+  for (char letter : drives) dirs[letter] = DriveRoot(letter);
+  for (const std::string& cwd : cwds) dirs[cwd[0]] = cwd;
+  return dirs;
+}
+
+std::map<char, std::string> Case::ExpectedDirs() const {
+  std::map<char, std::string> dirs = StartDirs();
+  for (const std::string& after : dirAfter) dirs[after[0]] = after;
+  dirs[end[0]] = end;
+  return dirs;
+}
+
+bool Parse(std::string_view text, Case& parsed, std::string& error) {
+  parsed = Case{};
+  std::istringstream lines{std::string(text)};
+  std::string raw;
+  int number = 0;
+  auto fail = [&](const std::string& why) {
+    error = "line " + std::to_string(number) + ": " + why;
+    return false;
+  };
+  while (std::getline(lines, raw)) {
+    ++number;
+    const std::string_view line = Trim(raw);
+    if (line.empty() || line.front() == '#') continue;
+    const size_t space = line.find(' ');
+    const std::string_view directive = line.substr(0, space);
+    const std::string_view argument =
+        space == std::string_view::npos ? std::string_view() : Trim(line.substr(space + 1));
+    const bool isText = directive == "tail" || directive == "stdin" ||
+                        directive == "keyboard" || directive == "out";
+    std::string bytes;
+    if (isText && !DecodeText(argument, bytes, error)) return fail(error);
+    const bool isPath = directive == "dir" || directive == "file" || directive == "cwd" ||
+                        directive == "end" || directive == "dir-after";
+    if (isPath) {
+      if (!IsDosPath(argument)) return fail("not a DOS path: " + std::string(argument));
+      if (parsed.drives.find(argument[0]) == std::string::npos) {
+        return fail(std::string("drive ") + argument[0] + " is not among the drives");
+      }
+    }
+    if (directive == "drives") {
+      if (!parsed.drives.empty()) return fail("drives given twice");
+      std::istringstream letters{std::string(argument)};
+      std::string letter;
+      while (letters >> letter) {
+        if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z') {
+          return fail("not a drive letter: " + letter);
+        }
+        parsed.drives += letter;
+      }
+      if (parsed.drives.empty()) return fail("drives names none");
+    } else if (directive == "dir" || directive == "file") {
+      if (std::string_view(argument).size() == 3) return fail("a root is not an entry");
+      parsed.tree.push_back(TreeEntry{std::string(argument), directive == "dir"});
+    } else if (directive == "cwd") {
+      parsed.cwds.emplace_back(argument);
+    } else if (directive == "tail") {
+      parsed.tail = bytes;
+    } else if (directive == "stdin") {
+      parsed.stdinBytes = bytes;
+    } else if (directive == "keyboard") {
+      parsed.keyboard += bytes;
+    } else if (directive == "out") {
+      parsed.out.push_back(bytes);
+    } else if (directive == "end") {
+      if (!parsed.end.empty()) return fail("end given twice");
+      parsed.end = argument;
+    } else if (directive == "dir-after") {
+      parsed.dirAfter.emplace_back(argument);
+    } else {
+      return fail("unknown directive: " + std::string(directive));
+    }
+  }
+  if (parsed.drives.empty() || parsed.end.empty()) {
+    error = parsed.drives.empty() ? "no drives line" : "no end line";
+    return false;
+  }
+  return true;
+}
+
+bool Load(const std::string& file, Case& parsed, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + file;
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!Parse(text.str(), parsed, error)) {
+    error = file + ": " + error;
+    return false;
+  }
+  parsed.name = std::filesystem::path(file).stem().string();
+  return true;
+}
+
+std::vector<std::string> CaseFiles(const std::string& directory) {
+  std::vector<std::string> files;
+  std::error_code failure;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, failure)) {
+    if (entry.path().extension() == ".case") files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace cases

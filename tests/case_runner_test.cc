@@ -1,0 +1,54 @@
+// Runs every end-to-end case file (cases/*.case) on the simulated machine:
+// the exact bytes written, and where every drive is left.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "case_file.h"
+#include "scripted_console.h"
+#include "sim_fixture.h"
+
+namespace {
+
+class CaseFileRun : public testing::TestWithParam<std::string> {};
+
+TEST_P(CaseFileRun, WritesAndLeavesWhatTheCaseSays) {
+  cases::Case c;
+  std::string error;
+  ASSERT_TRUE(cases::Load(GetParam(), c, error)) << error;
+
+  sim::Sim sim;
+  sim.Drives(c.drives);
+  for (const cases::TreeEntry& entry : c.tree) {
+    if (entry.directory) {
+      sim.Dir(entry.path);
+    } else {
+      sim.File(entry.path);
+    }
+  }
+  for (const std::string& cwd : c.cwds) sim.Cwd(cwd);
+  sim.Keys(c.keyboard);
+  if (c.stdinBytes) sim.Stdin(*c.stdinBytes);
+
+  const sim::RunResult run = sim.Run(c.tail);
+  EXPECT_EQ(run.ending, scripted_console::Ending::kEndProgram);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(sim::Printable(run.output), sim::Printable(c.ExpectedOutput()));
+  EXPECT_EQ(run.where, c.end);
+  EXPECT_EQ(run.dirs, c.ExpectedDirs());
+}
+
+std::string CaseName(const testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param.substr(info.param.find_last_of('/') + 1);
+  name = name.substr(0, name.size() - 5);  // ".case"
+  for (char& c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!plain) c = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CaseFileRun, testing::ValuesIn(cases::CaseFiles(Q_CASES_DIR)),
+                         CaseName);
+
+}  // namespace
