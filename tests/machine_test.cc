@@ -335,7 +335,7 @@ TEST(MachineCriticalErrors, AreAnsweredAsCodesWithoutAPrompt) {
 }
 
 TEST(MachineFindCall, CopiesTheWholeNameFieldOverEntryName) {
-  Sim sim = Office();
+  Office();  // the calls below go to the seam itself
   // Each name is written over the field with its NUL; what follows the NUL
   // is left from the longer names before, and all 13 bytes come back.
   const std::string fields[] = {
@@ -388,7 +388,7 @@ TEST(MachineProbeLastDrive, CountsUpFromTheCurrentDriveToTheFirstGap) {
     EXPECT_EQ(ProbeLastDrive(), c.expected) << c.drives << " from " << c.current;
     EXPECT_EQ(machine::CurrentDrive(), c.current - 'A' + 1) << c.drives;
   }
-  Sim sim = Office();  // E without a medium can be selected all the same
+  Office();  // E, without a medium, can be selected all the same
   EXPECT_EQ(ProbeLastDrive(), 'F');
 }
 

@@ -2,10 +2,16 @@
 // keyboard and standard input, a run of the program with a tail, and what
 // the run left behind (output bytes, drives and directories, listings).
 //
-//   Sim sim{{"C:\\DOS", "C:\\DOS\\BIN", "D:\\GAMES"}};
-//   sim.Cwd("C:\\UTIL");  // no such directory: the test fails, saying so
+//   Sim sim{{"C:\\DOS", "C:\\DOS\\BIN", "C:\\UTIL", "D:\\GAMES"}};
+//   sim.File("C:\\DOS\\README.TXT").Cwd("D:\\GAMES").Cwd("C:\\UTIL");
 //   auto run = sim.Run("DO");
+//   EXPECT_EQ(run.output, "");
 //   EXPECT_EQ(run.where, "C:\\DOS");
+//   EXPECT_EQ(run.dirs['D'], "D:\\GAMES");
+//   EXPECT_EQ(run.listed, (std::vector<std::string>{"C:\\UTIL", "C:\\"}));
+//
+// A description that cannot be built (a Cwd into nothing, a malformed path)
+// fails the test where it is written.
 //
 // The machine, the storage, the console and SearchState are single
 // instances, as on DOS: a Sim resets all of them when it is made, so one

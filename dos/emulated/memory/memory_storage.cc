@@ -97,7 +97,11 @@ bool Add(std::string_view path, uint8_t attribute) {
     const bool last = i + 1 == dir.size();
     Node* child = Child(*node, dir[i]);
     if (child == nullptr) {
-      node->children.push_back(Node{dir[i], last ? attribute : uint8_t{16}});
+      Node added;
+      // DOS keeps its names in upper case, whatever was typed to make them.
+      for (char c : dir[i]) added.name += UpperAscii(c);
+      added.attribute = last ? attribute : uint8_t{16};
+      node->children.push_back(std::move(added));
       child = &node->children.back();
     }
     if (!last && (child->attribute & 16) == 0) return false;

@@ -4,7 +4,7 @@
 //
 // It implements storage.h; everything here only builds the tree and reads
 // the log. Paths are written as DOS writes them: "C:\DOS\BIN", "C:\" for a
-// root. Names are kept as given (tests give DOS names, upper case); a
+// root. Names are stored upper-cased (a to z), as DOS stores them, and a
 // lookup matches them in any case, as DOS upper-cases what it is given.
 #pragma once
 
