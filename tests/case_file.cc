@@ -108,8 +108,8 @@ bool Parse(std::string_view text, Case& parsed, std::string& error) {
     const std::string_view directive = line.substr(0, space);
     const std::string_view argument =
         space == std::string_view::npos ? std::string_view() : Trim(line.substr(space + 1));
-    const bool isText = directive == "tail" || directive == "stdin" ||
-                        directive == "keyboard" || directive == "out";
+    const bool isText = directive == "tail" || directive == "stdin" || directive == "keyboard" ||
+                        directive == "out";
     std::string bytes;
     if (isText && !DecodeText(argument, bytes, error)) return fail(error);
     const bool isPath = directive == "dir" || directive == "file" || directive == "cwd" ||

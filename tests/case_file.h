@@ -23,16 +23,16 @@ struct TreeEntry {
 };
 
 struct Case {
-  std::string name;                      // the file name without ".case"
-  std::string drives;                    // "CD": drive letters in the order given
-  std::vector<TreeEntry> tree;           // dir and file lines, in order
-  std::vector<std::string> cwds;         // cwd lines, in order
-  std::string tail;                      // as typed after the command name
-  std::optional<std::string> stdinBytes; // set: standard input is redirected
-  std::string keyboard;                  // keys waiting at start, one per byte
-  std::vector<std::string> out;          // expected lines, without CR LF
-  std::string end;                       // "C:\DOS": the current drive and its directory
-  std::vector<std::string> dirAfter;     // other drives' directories at the end
+  std::string name;                       // the file name without ".case"
+  std::string drives;                     // "CD": drive letters in the order given
+  std::vector<TreeEntry> tree;            // dir and file lines, in order
+  std::vector<std::string> cwds;          // cwd lines, in order
+  std::string tail;                       // as typed after the command name
+  std::optional<std::string> stdinBytes;  // set: standard input is redirected
+  std::string keyboard;                   // keys waiting at start, one per byte
+  std::vector<std::string> out;           // expected lines, without CR LF
+  std::string end;                        // "C:\DOS": the current drive and its directory
+  std::vector<std::string> dirAfter;      // other drives' directories at the end
 
   // The expected bytes: each `out` line followed by CR LF.
   std::string ExpectedOutput() const;

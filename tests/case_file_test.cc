@@ -62,8 +62,8 @@ TEST(CaseFile, ReadsEveryDirective) {
   EXPECT_EQ(parsed.keyboard, "\x1b");
   EXPECT_EQ(parsed.ExpectedOutput(), " \r\nD:\\GAMES> \r\n");
   EXPECT_EQ(parsed.StartDrive(), 'C');
-  EXPECT_EQ(parsed.StartDirs(), (std::map<char, std::string>{
-                                    {'C', "C:\\UTIL"}, {'D', "D:\\GAMES"}, {'E', "E:\\"}}));
+  EXPECT_EQ(parsed.StartDirs(),
+            (std::map<char, std::string>{{'C', "C:\\UTIL"}, {'D', "D:\\GAMES"}, {'E', "E:\\"}}));
   EXPECT_EQ(parsed.ExpectedDirs(),
             (std::map<char, std::string>{{'C', "C:\\"}, {'D', "D:\\GAMES"}, {'E', "E:\\"}}));
 }

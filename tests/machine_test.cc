@@ -2,6 +2,8 @@
 // FindEntry) and, where the exact bytes matter, the seam call itself: get
 // and change directory, select disk, find first and next with the mask rule,
 // device failures as codes, and the drive probe.
+#include "machine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 
 #include "driver/search_state.h"
 #include "low_level.h"
-#include "machine.h"
 #include "name_mask.h"
 #include "sim_fixture.h"
 
@@ -71,8 +72,8 @@ struct ChangeCase {
   int16_t drive;
   const char* path;
   DirAnswer expected;
-  const char* where;   // current drive and its directory afterwards
-  const char* onD;     // D's directory afterwards
+  const char* where;  // current drive and its directory afterwards
+  const char* onD;    // D's directory afterwards
 };
 
 TEST(MachineChangeDirectory, ResolvesAndChangesAsDosDoes) {
@@ -82,31 +83,44 @@ TEST(MachineChangeDirectory, ResolvesAndChangesAsDosDoes) {
       {"relative through the parent", 0, "..\\DOS", {0, kC, "..\\DOS"}, "C:\\DOS", "D:\\GAMES"},
       {"up one level", 0, "..", {0, kC, ".."}, "C:\\", "D:\\GAMES"},
       {"\".\" is where we are", 0, ".", {0, kC, "."}, "C:\\UTIL", "D:\\GAMES"},
-      {"slashes and runs of separators", 0, "/DOS//BIN/", {0, kC, "/DOS//BIN/"}, "C:\\DOS\\BIN",
+      {"slashes and runs of separators",
+       0,
+       "/DOS//BIN/",
+       {0, kC, "/DOS//BIN/"},
+       "C:\\DOS\\BIN",
        "D:\\GAMES"},
       {"lower case as typed", 0, "\\dos", {0, kC, "\\dos"}, "C:\\DOS", "D:\\GAMES"},
       {"empty path", 0, "", {kPathNotFound, kC, ""}, "C:\\UTIL", "D:\\GAMES"},
       {"blanks only", 0, "   ", {kPathNotFound, kC, ""}, "C:\\UTIL", "D:\\GAMES"},
       {"a file", 0, "NOTES.TXT", {kPathNotFound, kC, "NOTES.TXT"}, "C:\\UTIL", "D:\\GAMES"},
-      {"nothing there", 0, "\\NOWHERE", {kPathNotFound, kC, "\\NOWHERE"}, "C:\\UTIL",
-       "D:\\GAMES"},
-      {"\"..\" past the root", 0, "..\\..", {kPathNotFound, kC, "..\\.."}, "C:\\UTIL",
-       "D:\\GAMES"},
+      {"nothing there", 0, "\\NOWHERE", {kPathNotFound, kC, "\\NOWHERE"}, "C:\\UTIL", "D:\\GAMES"},
+      {"\"..\" past the root", 0, "..\\..", {kPathNotFound, kC, "..\\.."}, "C:\\UTIL", "D:\\GAMES"},
       {"\"..\" at the root", 0, "\\..", {kPathNotFound, kC, "\\.."}, "C:\\UTIL", "D:\\GAMES"},
       {"another drive's root, by prefix", 0, "D:\\", {0, kC, "D:\\"}, "C:\\UTIL", "D:\\"},
       {"another drive, relative", 0, "D:..", {0, kC, "D:.."}, "C:\\UTIL", "D:\\"},
       {"a prefix alone", 0, "D:", {kPathNotFound, kC, "D:"}, "C:\\UTIL", "D:\\GAMES"},
-      {"a prefix of a drive that does not exist", 0, "G:\\", {kPathNotFound, kC, "G:\\"},
-       "C:\\UTIL", "D:\\GAMES"},
-      {"select an existing drive, then a missing path", kD, "\\NOWHERE",
-       {kPathNotFound, kD, "\\NOWHERE"}, "D:\\GAMES", "D:\\GAMES"},
-      {"select an existing drive and its root", kD, "\\", {0, kD, "\\"}, "D:\\", "D:\\"},
-      {"select a drive that does not exist", kG, "\\DOS", {0, kC, "\\DOS"}, "C:\\DOS",
+      {"a prefix of a drive that does not exist",
+       0,
+       "G:\\",
+       {kPathNotFound, kC, "G:\\"},
+       "C:\\UTIL",
        "D:\\GAMES"},
+      {"select an existing drive, then a missing path",
+       kD,
+       "\\NOWHERE",
+       {kPathNotFound, kD, "\\NOWHERE"},
+       "D:\\GAMES",
+       "D:\\GAMES"},
+      {"select an existing drive and its root", kD, "\\", {0, kD, "\\"}, "D:\\", "D:\\"},
+      {"select a drive that does not exist", kG, "\\DOS", {0, kC, "\\DOS"}, "C:\\DOS", "D:\\GAMES"},
       {"select a negative drive", -1, "\\DOS", {0, kC, "\\DOS"}, "C:\\DOS", "D:\\GAMES"},
       {"select beyond Z", 27, "\\DOS", {0, kC, "\\DOS"}, "C:\\DOS", "D:\\GAMES"},
       {"select a drive without a medium", kE, "\\", {kNotReady, kE, "\\"}, "E:\\", "D:\\GAMES"},
-      {"a drive without a medium by prefix", 0, "E:\\", {kNotReady, kC, "E:\\"}, "C:\\UTIL",
+      {"a drive without a medium by prefix",
+       0,
+       "E:\\",
+       {kNotReady, kC, "E:\\"},
+       "C:\\UTIL",
        "D:\\GAMES"},
   };
   for (const ChangeCase& c : cases) {
@@ -204,9 +218,15 @@ TEST(MachineFind, SelectsOrdersAndNamesEntriesAsDosDoes) {
       {"an empty root", "C:\\", "F:\\", "????????.???", {kEnd}},
       {"the parent of a root", "C:\\", "..\\", "????????.???", {{kPathNotFound, 16, kBlankName}}},
       {"a drive without a medium", "C:\\", "E:\\", "????????.???", {{kNotReady, 16, kBlankName}}},
-      {"a drive that does not exist", "C:\\", "G:\\", "????????.???",
+      {"a drive that does not exist",
+       "C:\\",
+       "G:\\",
+       "????????.???",
        {{kPathNotFound, 16, kBlankName}}},
-      {"a directory that does not exist", "C:\\", "\\NOWHERE\\", "????????.???",
+      {"a directory that does not exist",
+       "C:\\",
+       "\\NOWHERE\\",
+       "????????.???",
        {{kPathNotFound, 16, kBlankName}}},
   };
   for (const ListingCase& c : cases) {
@@ -294,8 +314,7 @@ TEST(MachineFind, ListsEachDirectoryOnceAtFindFirst) {
   sim.ListAll("..\\", "????????.???");
   sim.ListAll("D:", "????????.???");
   sim.ListAll("\\", "????????.???");
-  EXPECT_EQ(sim.Listed(),
-            (std::vector<std::string>{"C:\\DOS", "C:\\DOS", "D:\\GAMES", "C:\\"}));
+  EXPECT_EQ(sim.Listed(), (std::vector<std::string>{"C:\\DOS", "C:\\DOS", "D:\\GAMES", "C:\\"}));
 }
 
 TEST(MachineFind, DeliversWhatAFailingListingGotThenItsCode) {
@@ -304,7 +323,9 @@ TEST(MachineFind, DeliversWhatAFailingListingGotThenItsCode) {
     size_t after;
     std::vector<FindAnswer> expected;
   } cases[] = {
-      {4, 2, {{0, 16, "."}, {0, 16, ".."}, {0, 16, "BIN"}, {0, 32, "README.TXT"}, {4, 16, kBlankName}}},
+      {4,
+       2,
+       {{0, 16, "."}, {0, 16, ".."}, {0, 16, "BIN"}, {0, 32, "README.TXT"}, {4, 16, kBlankName}}},
       {256 + 5, 1, {{0, 16, "."}, {0, 16, ".."}, {0, 16, "BIN"}, {261, 16, kBlankName}}},
       {8, 0, {{0, 16, "."}, {0, 16, ".."}, {8, 16, kBlankName}}},
   };
@@ -340,8 +361,8 @@ TEST(MachineFindCall, CopiesTheWholeNameFieldOverEntryName) {
   // is left from the longer names before, and all 13 bytes come back.
   const std::string fields[] = {
       std::string(".\0\0\0\0\0\0\0\0\0\0\0\0", 13), std::string("..\0\0\0\0\0\0\0\0\0\0\0", 13),
-      std::string("BIN\0\0\0\0\0\0\0\0\0\0", 13), std::string("README.TXT\0\0\0", 13),
-      std::string("COMMAND.COM\0\0", 13),          std::string("OLD\0AND.COM\0\0", 13),
+      std::string("BIN\0\0\0\0\0\0\0\0\0\0", 13),   std::string("README.TXT\0\0\0", 13),
+      std::string("COMMAND.COM\0\0", 13),           std::string("OLD\0AND.COM\0\0", 13),
   };
   Assign(state.spec, "C:\\DOS\\????????.???");
   AppendByte(state.spec, 0);
@@ -352,9 +373,9 @@ TEST(MachineFindCall, CopiesTheWholeNameFieldOverEntryName) {
     int16_t result = -1;
     DosFindCall(state.spec, attribute, state.entryName, op, result);
     ASSERT_EQ(result, 0);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(state.entryName.bytes),
-                          state.entryName.length),
-              field);
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(state.entryName.bytes), state.entryName.length),
+        field);
     op = 2;
   }
   // A failed find leaves entryName and attribute as they were.
@@ -378,8 +399,11 @@ struct ProbeCase {
 
 TEST(MachineProbeLastDrive, CountsUpFromTheCurrentDriveToTheFirstGap) {
   const ProbeCase cases[] = {
-      {"ABCDEF", 'C', 'F'}, {"ABCDEF", 'F', 'F'}, {"ABCEF", 'C', 'C'},
-      {"ACDE", 'A', 'A'},   {"CDEFGHIJKLMNOPQRSTUVWXYZ", 'C', 'Z'},
+      {"ABCDEF", 'C', 'F'},
+      {"ABCDEF", 'F', 'F'},
+      {"ABCEF", 'C', 'C'},
+      {"ACDE", 'A', 'A'},
+      {"CDEFGHIJKLMNOPQRSTUVWXYZ", 'C', 'Z'},
   };
   for (const ProbeCase& c : cases) {
     Sim sim;

@@ -1,6 +1,8 @@
 // The scripted console: the keyboard as PeekKey and ReadKey see it,
 // redirected standard input, the command tail, the console flags, and the
 // program's start-up and ends as RunProgram runs them.
+#include "scripted_console.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "driver/search_state.h"
 #include "low_level.h"
-#include "scripted_console.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -130,7 +131,8 @@ TEST(ScriptedConsole, BothHandlesAreConsoleOnlyWhenNeitherIsRedirected) {
     bool stdinRedirected;
     bool stdoutRedirected;
     bool expected;
-  } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
+  } cases[] = {
+      {false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
   for (const auto& c : cases) {
     console::Reset();
     if (c.stdinRedirected) console::RedirectStdin("x");

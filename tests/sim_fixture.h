@@ -89,7 +89,7 @@ class Sim {
 
   Sim& Keys(std::string_view characters);  // one key per byte
   Sim& Key(scripted_console::Key key);
-  Sim& Stdin(std::string_view bytes);      // standard input redirected
+  Sim& Stdin(std::string_view bytes);  // standard input redirected
   Sim& StdoutToFile();
   Sim& Dos(uint8_t major, uint8_t minor);
 

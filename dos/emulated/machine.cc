@@ -35,7 +35,9 @@ State machineState;
 // comes back failed and nothing is ever asked of the user.
 void CriticalErrorTrap(uint8_t code) { machineState.criticalCode = code; }
 
-bool Exists(int drive) { return drive >= 1 && drive <= kLastDriveNumber && storage::HasDrive(drive); }
+bool Exists(int drive) {
+  return drive >= 1 && drive <= kLastDriveNumber && storage::HasDrive(drive);
+}
 
 // 19h: AL = the current drive, 0 = A.
 uint8_t GetCurrentDisk() { return static_cast<uint8_t>(machineState.currentDrive - 1); }

@@ -56,9 +56,9 @@ void ClearOutput();
 
 enum class Ending {
   kNotRun,
-  kEndProgram,      // through EndProgram (every end of the program logic)
-  kTerminated,      // at once, as interrupt 20h ends a DOS below 2.0
-  kWaitingForKey,   // ReadKey waited with an empty keyboard: DOS would hang here
+  kEndProgram,     // through EndProgram (every end of the program logic)
+  kTerminated,     // at once, as interrupt 20h ends a DOS below 2.0
+  kWaitingForKey,  // ReadKey waited with an empty keyboard: DOS would hang here
 };
 
 struct ProgramEnd {
