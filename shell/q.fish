@@ -1,0 +1,90 @@
+# q.fish: sourced by fish, defines the function q, or the name given as the
+# first argument (`source q.fish j` defines j), that runs the program q and
+# makes its change of directory last in this shell.
+#
+# A process cannot move its parent shell, so the program hands its result
+# over in the file named by Q_CWD_FILE: the host path of the final directory,
+# a NUL, every drive's current directory in DOS form (the value for
+# Q_DRIVE_DIRS), a NUL. The function reads both fields as data, never as
+# code, changes directory with fish's cd (so `cd -` and prevd go back) and
+# exports Q_DRIVE_DIRS for the next call.
+#
+# The program run is Q_PROGRAM when that is set at source time, else bin/q
+# beside the share/q folder holding this file, else q on the PATH.
+#
+# "*" and "?" are the program's own wildcards, but fish expands them before
+# any function sees them, and refuses to run a command whose wildcard
+# matches nothing. At the prompt an abbreviation quotes them: typed as an
+# argument of the function, a word such as *doc becomes \*doc when Space or
+# Enter follows it. In scripts, and in text pasted whole, quote them:
+# q '*doc'.
+
+set -l __q_name q
+set -q argv[1]; and set __q_name $argv[1]
+if not string match -qr '^[A-Za-z_][A-Za-z0-9_]*$' -- $__q_name
+    printf 'q.fish: %s cannot name a function\n' (string escape -- $__q_name) >&2
+    return 2
+end
+
+set -l __q_program
+set -q Q_PROGRAM; and set __q_program $Q_PROGRAM
+if test -z "$__q_program"
+    set -l here (status dirname)
+    string match -q '/*' -- $here; or set here $PWD/$here
+    if string match -q '*/share/q' -- $here; and test -x $here/../../bin/q
+        set __q_program $here/../../bin/q
+    else
+        set __q_program (command -s q)
+    end
+end
+if test -n "$__q_program"; and not string match -q '/*' -- $__q_program
+    set __q_program $PWD/$__q_program
+end
+if test -z "$__q_program"; or test -d $__q_program; or not test -x $__q_program
+    echo 'q.fish: no program q found; set Q_PROGRAM to its path' >&2
+    return 1
+end
+
+function $__q_name -V __q_program -d 'Go to a directory named in full or in part'
+    set -l tmp /tmp
+    set -q TMPDIR[1]; and test -n "$TMPDIR"; and set tmp $TMPDIR
+    set -l file (command mktemp $tmp/q.XXXXXXXXXX); or return 1
+    # Until the file is gone: a Ctrl-C is the program's to answer (it ends as
+    # a break does and hands over what it did), so fish only waits for it; a
+    # hangup or a terminate is obeyed once the file is removed.
+    set -g __q_signal
+    function __q_hold_signal --on-signal INT --on-signal HUP --on-signal TERM
+        set -g __q_signal $argv[1]
+    end
+    Q_CWD_FILE=$file $__q_program $argv
+    set -l result $status
+    set -l fields (string split0 <$file)
+    command rm -f -- $file
+    functions -e __q_hold_signal
+    if set -q fields[2]
+        set -gx Q_DRIVE_DIRS $fields[2]
+        if test -n "$fields[1]"; and not test "$fields[1]" -ef .
+            cd -- $fields[1]; or set result $status
+        end
+    end
+    set -l signal $__q_signal
+    set -e __q_signal
+    if contains -- "$signal" SIGHUP SIGTERM
+        kill -s (string replace SIG '' -- $signal) $fish_pid
+    end
+    return $result
+end
+
+# The abbreviation's expansion: the word, escaped, when it is an argument of
+# one of these functions; otherwise a failure, which leaves the word alone.
+set -q __q_names; or set -g __q_names
+contains -- $__q_name $__q_names; or set -g -a __q_names $__q_name
+function __q_quote_wildcards
+    set -l words (commandline --tokenize --current-process --cut-at-cursor)
+    set -q words[2]; and contains -- $words[1] $__q_names; or return 1
+    string escape -- $argv[1]
+end
+# A word with "*" or "?" and nothing else that fish would read specially.
+abbr --add __q_wildcards --position anywhere \
+    --regex '[^\'"\\\\$~(){}\[\]<>|&;#\s]*[*?][^\'"\\\\$~(){}\[\]<>|&;#\s]*' \
+    --function __q_quote_wildcards

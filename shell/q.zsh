@@ -1,0 +1,95 @@
+# q.zsh: sourced by zsh, defines the function q, or the name given as the
+# first argument (`source q.zsh j` defines j), that runs the program q and
+# makes its change of directory last in this shell. zsh gives a file sourced
+# with no arguments those of its caller, so a script or function that has
+# arguments of its own names the function: source q.zsh q.
+#
+# A process cannot move its parent shell, so the program hands its result
+# over in the file named by Q_CWD_FILE: the host path of the final directory,
+# a NUL, every drive's current directory in DOS form (the value for
+# Q_DRIVE_DIRS), a NUL. The function reads both fields as data, never as
+# code, changes directory with cd (so `cd -` goes back) and exports
+# Q_DRIVE_DIRS for the next call.
+#
+# The program run is Q_PROGRAM when that is set at source time, else bin/q
+# beside the share/q folder holding this file, else q on the PATH.
+#
+# "*" and "?" are the program's own wildcards: the name is also an alias to
+# `noglob NAME`, so `q *doc` hands *doc over as typed and no option of the
+# user's changes. Called from a script, where aliases are off, quote them.
+
+# __q_run PROGRAM [ARGUMENT...]: one call of the program. Leaves in
+# __q_target the directory to change to, if any, and in __q_signal a hangup
+# or terminate that came meanwhile; __q_finish acts on both, outside, under
+# the user's own options (AUTO_PUSHD and the like) and traps.
+__q_run() {
+  emulate -L zsh
+  local program=$1
+  shift
+  local file dir drive_dirs
+  typeset -g __q_target='' __q_signal=''
+  file=$(command mktemp "${TMPDIR:-/tmp}/q.XXXXXXXXXX") || return 1
+  # Until the file is gone (these traps are local to the function): a Ctrl-C
+  # is the program's to answer (it ends as a break does and hands over what
+  # it did), so the shell only waits for it; a hangup or a terminate is
+  # obeyed once the file is removed.
+  trap ':' INT
+  trap '__q_signal=HUP' HUP
+  trap '__q_signal=TERM' TERM
+  Q_CWD_FILE=$file "$program" "$@"
+  local result=$?
+  if { IFS= read -r -d '' dir && IFS= read -r -d '' drive_dirs } <"$file"; then
+    export Q_DRIVE_DIRS="$drive_dirs"
+    if [[ -n $dir && ! $dir -ef . ]]; then
+      __q_target=$dir
+    fi
+  fi
+  command rm -f -- "$file"
+  return $result
+}
+
+# __q_finish STATUS: the change of directory __q_run found, then any signal
+# it held back; returns STATUS, or the failure of cd.
+__q_finish() {
+  local result=$1
+  if [[ -n ${__q_target-} ]]; then
+    builtin cd -- "$__q_target" || result=$?
+  fi
+  unset __q_target
+  if [[ -n ${__q_signal-} ]]; then
+    kill -s "$__q_signal" "${sysparams[pid]}"
+  fi
+  unset __q_signal
+  return "$result"
+}
+
+# __q_define NAME: the function NAME and its alias, bound to the program.
+__q_define() {
+  emulate -L zsh
+  local name=$1 program=${Q_PROGRAM-} here=${2:a:h}
+  if [[ ! $name =~ '^[A-Za-z_][A-Za-z0-9_]*$' ]]; then
+    print -r -- "q.zsh: ${(q+)name} cannot name a function" >&2
+    return 2
+  fi
+  if [[ -z $program ]]; then
+    if [[ $here == */share/q && -x $here/../../bin/q ]]; then
+      program=$here/../../bin/q
+    else
+      program=${commands[q]-}
+    fi
+  fi
+  if [[ -n $program && $program != /* ]]; then
+    program=$PWD/$program
+  fi
+  if [[ -z $program || -d $program || ! -x $program ]]; then
+    print -r -- 'q.zsh: no program q found; set Q_PROGRAM to its path' >&2
+    return 1
+  fi
+  unalias -- "$name" 2>/dev/null
+  # Only this file's own text and the quoted path are evaluated.
+  eval "function $name { __q_run ${(q)program} \"\$@\"; __q_finish \$?; }"
+  alias -- "$name=noglob $name"
+}
+
+zmodload -F zsh/system p:sysparams
+__q_define "${1:-q}" "${(%):-%x}"

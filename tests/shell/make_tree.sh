@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# make_tree.sh ROOT: the shell tests' fixture, two drives under ROOT whose
+# directories have the names a shell handles badly. Every directory holds a
+# file .id with its short name, so that a test can tell where it stands
+# without writing the awkward name itself.
+set -euo pipefail
+root=$1
+add() { # add ID PATH-UNDER-ROOT
+  mkdir -p -- "$root/$2"
+  printf '%s\n' "$1" >"$root/$2/.id"
+}
+add c c
+add start c/start
+add blank 'c/with blank'
+add newline $'c/new\nline'
+add trailnl $'c/trail\n'
+add dash c/-dash
+add backslash 'c/back\slash'
+add quotes "c/quo'te\"s"
+add brackets 'c/[br]ackets'
+add percent 'c/per%cent'
+add bang 'c/bang!'
+add latin $'c/lat\xe9n'
+add dollar 'c/$(touch pwned)`touch pwned`'
+add leadblank 'c/ lead'
+add box c/sub/box
+add d d
+add semi 'd/per%cent;semi'
+add deeper 'd/per%cent;semi/deeper'
+# Bait for the shell's own pathname expansion: *ox and b?x match these
+# files in the start directory, and no directory begins with FOX or BAX.
+touch -- "$root/c/start/fox" "$root/c/start/bax"

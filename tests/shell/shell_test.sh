@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# shell_test.sh SHELL PROGRAM: the shell function of SHELL (bash, zsh or
+# fish) with the program PROGRAM, over a fresh tree of awkward names: the
+# case table, then signals arriving during a call, then the refusals of the
+# shell file. Prints each failure; exits 1 when there is one.
+set -euo pipefail
+shell=$1
+program=$(realpath -- "$2")
+here=$(realpath -- "$(dirname -- "$0")")
+shell_file=$(realpath -- "$here/../../shell/q.$shell")
+scratch=$(mktemp -d)
+trap 'rm -rf -- "$scratch"' EXIT
+"$here/make_tree.sh" "$scratch/tree"
+mkdir "$scratch/tmp"
+export TMPDIR=$scratch/tmp
+export Q_DRIVES="C=$scratch/tree/c;D=$scratch/tree/d"
+unset Q_DRIVE_DIRS
+failures=0
+
+fail() {
+  printf 'not ok: %s: %s\n' "$shell" "$1"
+  failures=$((failures + 1))
+}
+
+Q_PROGRAM=$program "$shell" "$here/run_cases.$shell" "$scratch/tree" "$here/cases.txt" \
+  "$shell_file" || failures=$((failures + 1))
+
+# A signal that comes while the program runs: after a Ctrl-C (which the
+# program answers as a break) the call goes on and changes directory; after a
+# terminate or a hangup the shell obeys, once the file is removed. The same
+# command text serves the three shells.
+export Q_REAL_PROGRAM=$program
+for signal in INT TERM HUP; do
+  status=0
+  seen=$(cd "$scratch/tree/c/start" &&
+    Q_PROGRAM=$here/interrupting_q Q_TEST_SIGNAL=$signal "$shell" -c \
+      "source '$shell_file' qi; qi with; cat .id" 2>&1) || status=$?
+  case $signal in
+    INT) [[ $seen == blank && $status -eq 0 ]] || fail "INT: saw '$seen', status $status" ;;
+    *) [[ -z $seen && $status -ne 0 || -z $seen && $shell == fish ]] ||
+      fail "$signal: saw '$seen', status $status" ;;
+  esac
+  [[ -z $(ls -A "$TMPDIR") ]] || fail "$signal: left $(ls -A "$TMPDIR")"
+done
+
+# The shell file refuses a name that cannot be a function's, and a program
+# it cannot find; either way it defines nothing, and `type q` fails.
+refusal() { # refusal WHAT MESSAGE SOURCE-ARGUMENTS [VARIABLE=VALUE...]
+  local what=$1 message=$2 arguments=$3 seen status=0
+  shift 3
+  seen=$(env "$@" "$shell" -c "source '$shell_file' $arguments; type q" 2>&1) || status=$?
+  [[ $status -ne 0 && $seen == *"$message"* && $seen != *"q is a"* ]] ||
+    fail "$what: saw '$seen', status $status"
+}
+refusal "a bad name" "cannot name a function" "'bad name'" Q_PROGRAM="$program"
+refusal "no program" "no program q found" "" -u Q_PROGRAM PATH=/usr/bin:/bin
+
+[[ $failures -eq 0 ]] || exit 1
+echo "ok: $shell"
