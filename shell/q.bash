@@ -93,6 +93,8 @@ __q_define() {
   unalias -- "$name" 2>/dev/null
   # Only this file's own text and the %q-quoted path are evaluated.
   eval "function $name { __q_run $(printf '%q' "$program") \"\$@\"; }"
+  # The name is meant to expand now, once.
+  # shellcheck disable=SC2139
   alias -- "$name=__q_glob_off; $name"
 }
 

@@ -21,6 +21,8 @@ add brackets 'c/[br]ackets'
 add percent 'c/per%cent'
 add bang 'c/bang!'
 add latin $'c/lat\xe9n'
+# A name that runs a command wherever it is evaluated as shell code.
+# shellcheck disable=SC2016
 add dollar 'c/$(touch pwned)`touch pwned`'
 add leadblank 'c/ lead'
 add box c/sub/box

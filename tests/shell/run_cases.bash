@@ -45,7 +45,7 @@ run_table() {
       fail "Q_DRIVE_DIRS not exported"
     [[ $dirs == - || ${Q_DRIVE_DIRS-} == "$dirs" ]] || fail "Q_DRIVE_DIRS is ${Q_DRIVE_DIRS-}"
     left=$(ls -A "$TMPDIR")
-    [[ -z $left ]] && [[ -z $(find "$tree" -name pwned) ]] ||
+    [[ -z $left && -z $(find "$tree" -name pwned) ]] ||
       fail "left behind: $left $(find "$tree" -name pwned)"
     builtin cd - >/dev/null || fail "cd - failed"
     [[ $(id_here) == "$start_id" ]] || fail "cd - went to $(id_here)"

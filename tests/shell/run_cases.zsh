@@ -34,12 +34,13 @@ id_here() {
 
 run_table() {
   unset Q_DRIVE_DIRS
-  local start expect dirs shells command before start_id left
+  local start expect dirs shells command before start_id left stacked
   while IFS=' ' read -r -u 3 start expect dirs shells command; do
     [[ -z $start || $start == '#'* || $shells != *z* ]] && continue
     builtin cd -- "$tree/$start" || return 1
     start_id=$(id_here)
     before=$(user_state)
+    stacked=${#dirstack}
     eval "$command" </dev/null >"$out" 2>&1
     [[ -s $out ]] && fail "wrote: $(<"$out")"
     [[ $PWD -ef . ]] || fail "\$PWD is $PWD, the process stands elsewhere"
@@ -49,7 +50,8 @@ run_table() {
       fail "Q_DRIVE_DIRS not exported"
     [[ $dirs == - || ${Q_DRIVE_DIRS-} == "$dirs" ]] || fail "Q_DRIVE_DIRS is ${Q_DRIVE_DIRS-}"
     if [[ -o autopushd ]]; then
-      [[ ${dirstack[1]-} -ef $tree/$start ]] || fail "cd did not push the start directory"
+      [[ ${#dirstack} -eq $((stacked + 1)) && ${dirstack[1]-} -ef $tree/$start ]] ||
+        fail "cd did not push the start directory"
     fi
     left=$(ls -A "$TMPDIR")
     [[ -z $left ]] && [[ -z $(find "$tree" -name pwned) ]] ||

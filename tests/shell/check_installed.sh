@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# check_installed.sh PREFIX: what an installation under PREFIX must hold
+# (bin/q, the shell files in share/q, the man page in share/man/man1), and
+# that the installed q and each installed shell function, sourced with no
+# Q_PROGRAM and no q on the PATH, run and write the help screen. Prints each
+# failure; exits 1 when there is one.
+set -euo pipefail
+prefix=$1
+help_line='Q /HELP           produces this help screen'
+failures=0
+
+fail() {
+  printf 'not ok: %s\n' "$1"
+  failures=$((failures + 1))
+}
+
+[[ -x $prefix/bin/q && -f $prefix/bin/q ]] || fail "no program $prefix/bin/q"
+for shell in bash zsh fish; do
+  [[ -f $prefix/share/q/q.$shell ]] || fail "no $prefix/share/q/q.$shell"
+done
+man_page=$prefix/share/man/man1/q.1.gz
+if [[ -f $man_page ]] && gzip -t "$man_page"; then
+  warnings=$(gzip -dc "$man_page" | groff -man -ww -z 2>&1) || fail "groff failed on $man_page"
+  [[ -z $warnings ]] || fail "the man page warns: $warnings"
+else
+  fail "no compressed man page $man_page"
+fi
+
+seen=$("$prefix/bin/q" /HELP 2>&1) || true
+[[ $seen == *"$help_line"* ]] || fail "bin/q /HELP wrote: $seen"
+for shell in bash zsh fish; do
+  seen=$(cd / && env -u Q_PROGRAM PATH=/usr/bin:/bin "$shell" -c \
+    "source '$prefix/share/q/q.$shell'; q /HELP" 2>&1) || true
+  [[ $seen == *"$help_line"* ]] || fail "$shell: q /HELP wrote: $seen"
+done
+[[ $failures -eq 0 ]]
