@@ -46,6 +46,11 @@ void Pipe(int fds[2]) {
 // reports what becomes of it.
 [[noreturn]] void BeTheShell(const Launch& launch, int slave, int input, int out, int err,
                              int status) {
+  // The test's own ends of the pipes must not stay open here, or q would
+  // never see the end of its input.
+  for (int fd = 3; fd < 1024; ++fd) {
+    if (fd != slave && fd != input && fd != out && fd != err && fd != status) close(fd);
+  }
   setsid();
   if (launch.terminal) ioctl(slave, TIOCSCTTY, 0);
   int go[2];
@@ -251,9 +256,9 @@ bool QProcess::WaitForStop() {
   return true;
 }
 
-bool QProcess::WaitForModeOtherThan(tcflag_t lflag) {
+bool QProcess::WaitForLocalModes(tcflag_t mask, tcflag_t value) {
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (TerminalMode().c_lflag == lflag) {
+  while ((TerminalMode().c_lflag & mask) != value) {
     if (ending_ || std::chrono::steady_clock::now() > deadline) return false;
     Pump(20);
   }
@@ -261,10 +266,6 @@ bool QProcess::WaitForModeOtherThan(tcflag_t lflag) {
 }
 
 Ending QProcess::Wait() {
-  if (in_fd_ >= 0) {
-    close(in_fd_);
-    in_fd_ = -1;
-  }
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   bool killed = false;
   while (!ending_ || out_fd_ >= 0 || err_fd_ >= 0) {

@@ -53,8 +53,8 @@ class QProcess {
   bool WaitForOutput(std::string_view text);
   // Waits until q has stopped (Ctrl-Z); false when it ended or hung first.
   bool WaitForStop();
-  // Waits until the terminal's local modes differ from `lflag`.
-  bool WaitForModeOtherThan(tcflag_t lflag);
+  // Waits until the terminal's local modes have `value` in the bits of `mask`.
+  bool WaitForLocalModes(tcflag_t mask, tcflag_t value);
   // Waits for the end; a q that hangs is killed and reported as killed.
   Ending Wait();
 

@@ -105,6 +105,8 @@ TEST_F(Terminal, OneKeyAnswersAnOfferWithoutEcho) {
     SCOPED_TRACE(c.name);
     QProcess q(Q({"deep", "/a"}));
     ASSERT_TRUE(q.WaitForOutput(kOffer)) << q.out();
+    // Typed once q waits for the key: Ctrl-C typed before would be a break.
+    ASSERT_TRUE(q.WaitForLocalModes(ISIG, 0));
     q.Type(c.answer);
     const q_process::Ending ending = q.Wait();
     EXPECT_TRUE(ending.exited);
@@ -172,7 +174,7 @@ TEST_F(Terminal, CtrlZPutsTheTerminalBackUntilQGoesOn) {
   ASSERT_TRUE(q.WaitForStop());
   EXPECT_TRUE(q_process::SameMode(q.TerminalMode(), q.InitialMode()));
   q.Signal(SIGCONT);
-  ASSERT_TRUE(q.WaitForModeOtherThan(q.InitialMode().c_lflag));
+  ASSERT_TRUE(q.WaitForLocalModes(ICANON | ECHO, 0));
   EXPECT_TRUE(q_process::SameMode(q.TerminalMode(), raw));
   q.WriteInput("x");
   const q_process::Ending ending = q.Wait();

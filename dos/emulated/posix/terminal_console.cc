@@ -50,6 +50,9 @@ bool keyboardGone = false;
 volatile sig_atomic_t wanted = kCooked;  // the mode the program is in
 volatile sig_atomic_t rawApplied = 0;    // the terminal is in a raw mode of ours
 volatile sig_atomic_t pendingBreak = 0;  // the signal of a break not yet acted on
+// The handler also writes a byte here, so that a wait that began just after
+// the break came, and so never saw it interrupt, still ends at once.
+int breakPipe[2] = {-1, -1};
 
 std::vector<uint8_t> typed;
 
@@ -86,6 +89,14 @@ void OnBreak(int signal) {
     return;
   }
   pendingBreak = signal;
+  if (breakPipe[1] >= 0) {
+    const int saved = errno;
+    const char note = 1;
+    if (write(breakPipe[1], &note, 1) < 0) {
+      // A full pipe already holds a note.
+    }
+    errno = saved;
+  }
 }
 
 void OnStop(int) {
@@ -132,6 +143,15 @@ void Handle(int signal, void (*handler)(int), int flags) {
   sigaction(signal, &action, nullptr);
 }
 
+// Waits until `fd` can be read, a break comes or the time is up; poll's
+// answer for `fd`.
+int WaitFor(int fd, int milliseconds) {
+  struct pollfd waits[2] = {{fd, POLLIN, 0}, {breakPipe[0], POLLIN, 0}};
+  const int ready = poll(waits, breakPipe[0] >= 0 ? 2 : 1, milliseconds);
+  if (ready > 0 && waits[0].revents == 0) return 0;
+  return ready;
+}
+
 bool KeyboardReady() {
   if (tty < 0 || keyboardGone || !haveOriginal) return false;
   if (!rawApplied) {
@@ -145,12 +165,10 @@ bool KeyboardReady() {
 // something comes). False when nothing came.
 bool ReadTerminal(int milliseconds) {
   for (;;) {
-    struct pollfd wait = {tty, POLLIN, 0};
-    const int ready = poll(&wait, 1, milliseconds);
-    if (ready < 0 && errno == EINTR) {
-      CheckForBreak();
-      continue;
-    }
+    const int ready = WaitFor(tty, milliseconds);
+    // A break that came while waiting goes before what came with it.
+    CheckForBreak();
+    if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return false;
     uint8_t bytes[64];
     const ssize_t got = read(tty, bytes, sizeof bytes);
@@ -199,11 +217,9 @@ bool FirstKey(bool wait, bool take, keys::Key& key) {
 // ends it.
 uint8_t ReadStandardInput() {
   for (;;) {
-    struct pollfd wait = {0, POLLIN, 0};
-    if (poll(&wait, 1, -1) < 0 && errno == EINTR) {
-      CheckForBreak();
-      continue;
-    }
+    const int ready = WaitFor(0, -1);
+    CheckForBreak();
+    if (ready < 0 && errno == EINTR) continue;
     uint8_t byte = 0;
     const ssize_t got = read(0, &byte, 1);
     if (got == 1) return byte;
@@ -223,6 +239,12 @@ void StartConsole() {
   // Output that cannot be delivered is lost, as DOS loses it; it does not
   // end the program before the hand-off.
   signal(SIGPIPE, SIG_IGN);
+  if (pipe(breakPipe) == 0) {
+    for (int fd : breakPipe) {
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+      fcntl(fd, F_SETFL, O_NONBLOCK);
+    }
+  }
   Handle(SIGINT, OnBreak, SA_RESTART);
   Handle(SIGTERM, OnBreak, SA_RESTART);
   Handle(SIGHUP, OnBreak, SA_RESTART);

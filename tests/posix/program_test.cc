@@ -1,0 +1,248 @@
+// The program q run as a user runs it: arguments as typed, the hand-off to
+// the shell, the drives' directories from one run to the next, a start-up
+// that cannot stand, the line for a person without the shell function, and
+// the places a walk never goes.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "q_process.h"
+#include "temp_tree.h"
+
+namespace {
+
+using q_process::Launch;
+using q_process::QProcess;
+
+// A user's home on C, a second drive D with games.
+const std::vector<temp_tree::Node> kTree = {
+    {'d', "c"},
+    {'d', "c/usr"},
+    {'d', "c/usr/share"},
+    {'d', "c/usr/share/applications"},
+    {'d', "c/usr/local"},
+    {'d', "c/home"},
+    {'d', "c/home/user"},
+    {'d', "c/home/user/Documents"},
+    {'d', "c/home/user/node_modules"},
+    {'d', "c/home/user/semi;colon%"},
+    {'d', "d"},
+    {'d', "d/games"},
+    {'d', "d/semi;colon"},
+};
+
+class Program : public testing::Test {
+ protected:
+  Program() : tree_(kTree) {}
+
+  Launch Q(std::vector<std::string> arguments, const std::string& from = "c/home/user") const {
+    unlink(HandOffFile().c_str());
+    Launch launch;
+    launch.arguments = std::move(arguments);
+    launch.directory = tree_.Path(from);
+    launch.environment = {{"Q_DRIVES", "C=" + tree_.Path("c") + ";D=" + tree_.Path("d")},
+                          {"Q_CWD_FILE", HandOffFile()}};
+    return launch;
+  }
+  std::string HandOffFile() const { return tree_.Path("hand-off"); }
+  std::string EndedIn() const {
+    auto handOff = q_process::ReadHandOff(HandOffFile());
+    return handOff ? handOff->hostPath : "(no hand-off)";
+  }
+  // Runs q to its end; true when it ended as every run of the program does.
+  bool Run(const Launch& launch, std::string* out = nullptr, std::string* err = nullptr) const {
+    QProcess q(launch);
+    const q_process::Ending ending = q.Wait();
+    if (out != nullptr) *out = q.out();
+    if (err != nullptr) *err = q.err();
+    return ending.exited && ending.code == 0;
+  }
+
+  temp_tree::TempTree tree_;
+};
+
+TEST_F(Program, GoesWhereTheArgumentsAsTypedLead) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* ends;
+  };
+  const Case cases[] = {
+      {{}, "c/home"},
+      {{"documents"}, "c/home/user/Documents"},
+      {{"DOC"}, "c/home/user/Documents"},
+      {{"node_modules"}, "c/home/user/node_modules"},
+      {{"*modules"}, "c/home/user/node_modules"},
+      {{"d?c"}, "c/home/user/Documents"},
+      {{"/usr/share"}, "c/usr/share"},
+      {{"\\usr\\share"}, "c/usr/share"},
+      {{"//usr///share/"}, "c/usr/share"},
+      {{"usr", "share"}, "c/usr/share"},
+      {{"/usr/share/applications"}, "c/usr/share/applications"},
+      {{"appl"}, "c/usr/share/applications"},
+      {{"d:"}, "d"},
+      {{"d:", "games"}, "d/games"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    std::string out;
+    EXPECT_TRUE(Run(Q(c.arguments), &out));
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(EndedIn(), tree_.Path(c.ends));
+  }
+}
+
+TEST_F(Program, HandsOverTheFinalDirectoryAndEveryDrivesInFull) {
+  Launch launch = Q({"nowhere"}, "c/home/user/semi;colon%");
+  launch.environment["Q_DRIVE_DIRS"] = "D:\\SEMI%3BCOLON";
+  ASSERT_TRUE(Run(launch));
+  std::ifstream file(HandOffFile(), std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  EXPECT_EQ(bytes.str(), tree_.Path("c/home/user/semi;colon%") + '\0' +
+                             "C:\\HOME\\USER\\SEMI%3BCOLON%25;D:\\SEMI%3BCOLON" + '\0');
+}
+
+TEST_F(Program, OtherDrivesStartWhereTheLastRunLeftThem) {
+  struct Case {
+    const char* driveDirs;
+    const char* ends;  // after "q d: .", which stays where D is
+  };
+  const Case cases[] = {
+      {"", "d"},
+      {"D:\\GAMES", "d/games"},
+      {"C:\\USR;D:\\GAMES", "d/games"},
+      {"d:\\games", "d/games"},
+      {"D:\\SEMI%3BCOLON", "d/semi;colon"},
+      {"D:\\GONE", "d"},
+      {"D:\\GAMES\\GONE", "d"},
+      {"not a list", "d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driveDirs);
+    Launch launch = Q({"d:", "."});
+    launch.environment["Q_DRIVE_DIRS"] = c.driveDirs;
+    EXPECT_TRUE(Run(launch));
+    EXPECT_EQ(EndedIn(), tree_.Path(c.ends));
+  }
+}
+
+TEST_F(Program, AStartUpThatCannotStandSaysWhyInOneLineAndChangesNothing) {
+  struct Case {
+    const char* name;
+    std::string drives;
+    std::string from;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no such root", "C=" + tree_.Path("missing"), "c", "missing"},
+      {"not an entry", "C", "c", "not of the form"},
+      {"a control character shown escaped", "C=" + tree_.Path("bad\nname"), "c", "bad\\x0aname"},
+      {"working directory on no drive", "C=" + tree_.Path("d"), "c/home", "no drive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Launch launch = Q({"usr"}, c.from);
+    launch.environment["Q_DRIVES"] = c.drives;
+    QProcess q(launch);
+    const q_process::Ending ending = q.Wait();
+    EXPECT_TRUE(ending.exited);
+    EXPECT_EQ(ending.code, 1);
+    EXPECT_EQ(q.out(), "");
+    EXPECT_EQ(q.err().rfind("q: ", 0), 0u) << q.err();
+    EXPECT_NE(q.err().find(c.says), std::string::npos) << q.err();
+    EXPECT_EQ(q.err().find('\n'), q.err().size() - 1) << q.err();
+    EXPECT_EQ(access(HandOffFile().c_str(), F_OK), -1);
+  }
+}
+
+TEST_F(Program, WithoutTheShellFunctionTellsAPersonWhereItWouldHaveGone) {
+  tree_.Add({'d', "c/home/user/esc\x1bname"});
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool toTerminal;
+    std::string says;  // "" nothing
+  };
+  const Case cases[] = {
+      {"a move", {"esc"}, true, "q: would have gone to " + tree_.Path("c/home/user/esc\\x1bname")},
+      {"no move", {"nowhere"}, true, ""},
+      {"not a terminal", {"esc"}, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Launch launch = Q(c.arguments);
+    launch.environment.erase("Q_CWD_FILE");
+    launch.environment["SHELL"] = "/usr/bin/zsh";
+    launch.outputToTerminal = c.toTerminal;
+    QProcess q(launch);
+    const q_process::Ending ending = q.Wait();
+    EXPECT_TRUE(ending.exited);
+    EXPECT_EQ(ending.code, 0);
+    const std::string& shown = c.toTerminal ? q.screen() : q.err();
+    if (c.says.empty()) {
+      EXPECT_EQ(shown, "");
+    } else {
+      EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
+      EXPECT_NE(shown.find("source "), std::string::npos) << shown;
+      EXPECT_NE(shown.find("/q.zsh\r\n"), std::string::npos) << shown;
+    }
+  }
+}
+
+TEST_F(Program, WithoutATerminalTheWalkSeesNoKeyAndAnEndedInputEndsTheOffer) {
+  Launch walk = Q({"appl"});
+  walk.terminal = false;
+  EXPECT_TRUE(Run(walk));
+  EXPECT_EQ(EndedIn(), tree_.Path("c/usr/share/applications"));
+
+  Launch offer = Q({"appl", "/a"});
+  offer.terminal = false;
+  offer.input = "";
+  std::string out;
+  EXPECT_TRUE(Run(offer, &out));
+  EXPECT_EQ(out,
+            " \r\nMultiple Directory Search\r\nPress `C' to continue search, any other key to "
+            "end\r\n \r\nC:\\USR\\SHARE\\APPLICATIONS>");
+  EXPECT_EQ(EndedIn(), tree_.Path("c/home/user"));
+}
+
+TEST_F(Program, NeverFollowsALink) {
+  temp_tree::TempTree outside({{'d', "target"}, {'d', "target/findme"}});
+  tree_.Add({'l', "c/home/user/link", outside.Path("target")});
+  tree_.Add({'l', "c/usr/loop", "."});
+  EXPECT_TRUE(Run(Q({"findme"})));
+  EXPECT_EQ(EndedIn(), tree_.Path("c/home/user"));
+  EXPECT_TRUE(Run(Q({"link"})));
+  EXPECT_EQ(EndedIn(), tree_.Path("c/home/user"));
+}
+
+// Needs the right to mount: CI runs as root; elsewhere the test is skipped.
+TEST_F(Program, NeverEntersAKernelFilesystem) {
+  tree_.Add({'d', "c/kernel"});
+  tree_.Add({'d', "c/kernel/self"});
+  EXPECT_TRUE(Run(Q({"self"})));
+  ASSERT_EQ(EndedIn(), tree_.Path("c/kernel/self"));  // plain, it is found
+  pid_t child = fork();
+  if (child == 0) {
+    // A mount namespace of the child's own, so nothing outlives the test.
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("proc", tree_.Path("c/kernel").c_str(), "proc", 0, nullptr) != 0) {
+      _exit(77);
+    }
+    _exit(Run(Q({"self"})) && EndedIn() == tree_.Path("c/home/user") ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount proc here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
