@@ -225,9 +225,9 @@ TEST_F(Program, NeverFollowsALink) {
 // Needs the right to mount: CI runs as root; elsewhere the test is skipped.
 TEST_F(Program, NeverEntersAKernelFilesystem) {
   tree_.Add({'d', "c/kernel"});
-  tree_.Add({'d', "c/kernel/self"});
-  EXPECT_TRUE(Run(Q({"self"})));
-  ASSERT_EQ(EndedIn(), tree_.Path("c/kernel/self"));  // plain, it is found
+  tree_.Add({'d', "c/kernel/sys"});  // proc has a directory sys too
+  EXPECT_TRUE(Run(Q({"sys"})));
+  ASSERT_EQ(EndedIn(), tree_.Path("c/kernel/sys"));  // plain, it is found
   pid_t child = fork();
   if (child == 0) {
     // A mount namespace of the child's own, so nothing outlives the test.
@@ -236,7 +236,7 @@ TEST_F(Program, NeverEntersAKernelFilesystem) {
         mount("proc", tree_.Path("c/kernel").c_str(), "proc", 0, nullptr) != 0) {
       _exit(77);
     }
-    _exit(Run(Q({"self"})) && EndedIn() == tree_.Path("c/home/user") ? 0 : 1);
+    _exit(Run(Q({"sys"})) && EndedIn() == tree_.Path("c/home/user") ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
