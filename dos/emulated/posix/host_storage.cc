@@ -21,6 +21,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -286,6 +287,68 @@ int HostStorage::Holding(const std::string& hostPath, std::vector<std::string>& 
   return best;
 }
 
+// One entry as the directory gives it: the name and whether the entry itself
+// (a link is not followed) is a directory.
+void AddEntry(int dirFd, std::string_view name, unsigned char type, std::vector<HostEntry>& raw) {
+  if (name == "." || name == "..") return;
+  bool directory = type == DT_DIR;
+  if (type == DT_UNKNOWN) {
+    // A filesystem that does not give the type in the entry.
+    struct stat st;
+    if (fstatat(dirFd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    directory = S_ISDIR(st.st_mode);
+  }
+  raw.push_back(HostEntry{std::string(name), std::string(), 0, directory});
+}
+
+// Reads the entries of the open directory `fd`, which it closes; 0 or the
+// result code of a read that failed, after what it read.
+int16_t ReadEntries(int fd, std::vector<HostEntry>& raw) {
+  int16_t code = 0;
+#ifdef __linux__
+  // getdents64 itself: readdir would first stat the directory to size its
+  // buffer, one more call per directory of a walk.
+  alignas(8) static char buffer[64 * 1024];
+  for (;;) {
+    const long got = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+    if (got <= 0) {
+      if (got < 0) code = ResultOfErrno(errno);
+      break;
+    }
+    for (long at = 0; at < got;) {
+      // struct linux_dirent64: ino 8, off 8, reclen 2, type 1, name.
+      uint16_t length;
+      memcpy(&length, buffer + at + 16, sizeof length);
+      const unsigned char type = static_cast<unsigned char>(buffer[at + 18]);
+      AddEntry(fd, std::string_view(buffer + at + 19), type, raw);
+      at += length;
+    }
+  }
+  close(fd);
+#else
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return ResultOfErrno(errno);
+  }
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0) code = ResultOfErrno(errno);
+      break;
+    }
+#ifdef _DIRENT_HAVE_D_TYPE
+    AddEntry(dirfd(dir), entry->d_name, entry->d_type, raw);
+#else
+    AddEntry(dirfd(dir), entry->d_name, DT_UNKNOWN, raw);
+#endif
+  }
+  closedir(dir);
+#endif
+  return code;
+}
+
 int16_t HostStorage::Read(const std::string& hostPath, Listing& listing) {
   // O_NOFOLLOW: the path was built from entries that were directories, never
   // links; should one have turned into a link since, it is not followed.
@@ -295,36 +358,8 @@ int16_t HostStorage::Read(const std::string& hostPath, Listing& listing) {
     listing.code = ResultOfErrno(errno);
     return listing.code;
   }
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    listing.code = ResultOfErrno(errno);
-    close(fd);
-    return listing.code;
-  }
   std::vector<HostEntry> raw;
-  for (;;) {
-    errno = 0;
-    struct dirent* entry = readdir(dir);
-    if (entry == nullptr) {
-      if (errno != 0) listing.code = ResultOfErrno(errno);
-      break;
-    }
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    bool directory = false;
-#ifdef _DIRENT_HAVE_D_TYPE
-    if (entry->d_type != DT_UNKNOWN) {
-      directory = entry->d_type == DT_DIR;
-    } else
-#endif
-    {
-      struct stat st;
-      if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      directory = S_ISDIR(st.st_mode);
-    }
-    raw.push_back(HostEntry{std::string(name), std::string(), 0, directory});
-  }
-  closedir(dir);
+  listing.code = ReadEntries(fd, raw);
   PresentListing(hostPath, raw, listing);
   return listing.code;
 }
