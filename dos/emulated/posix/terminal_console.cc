@@ -67,11 +67,7 @@ void ApplyWanted() {
 
 void SetMode(Mode mode) {
   wanted = mode;
-  if (mode == kCooked) {
-    RestoreTerminal();
-  } else {
-    ApplyWanted();
-  }
+  ApplyWanted();
 }
 
 void CheckForBreak() {
