@@ -59,9 +59,17 @@ bool AppendEntry(DirectoryQueue<PoolBytes>& queue, const uint8_t* prefix, uint32
   const bool wrapped = queue.waiting > 0 && queue.tail < queue.head;
   bool wrap = false;
   bool fits;
+  // On a pool far larger than a walk holds at once (the host's), going back
+  // to offset 0 as soon as the walked bytes in front outweigh the waiting ones
+  // keeps the memory the ring touches near twice its peak use, instead of
+  // running through the whole pool. It costs capacity while the front fills,
+  // so a small pool (DOS's) never does it.
+  constexpr uint32_t kEarlyWrapFront = 1u << 20;
+  const bool frontIsFree = queue.waiting > 0 && queue.head >= kEarlyWrapFront &&
+                           need < queue.head && queue.head >= queue.tail - queue.head;
   if (wrapped) {
     fits = queue.tail + need < queue.head;
-  } else if (queue.tail + need <= ring) {
+  } else if (queue.tail + need <= ring && !frontIsFree) {
     fits = true;
   } else {
     wrap = true;
