@@ -2,10 +2,14 @@
 // same names, shape and target on every machine.
 //
 // Usage: make_tree DIR DIRECTORIES SEED
+//        make_tree --dos DIRECTORIES SEED
 // DIR must not exist; the tree is built in DIR.partial and renamed to DIR when
 // complete, so an interrupted run never leaves a tree that looks finished. On
 // success it prints key=value lines about the tree (counts, the target's path
 // relative to DIR, the quick-look start directory) for the runner to keep.
+// With --dos it makes nothing and prints the directories of a tree of the
+// same growth for a FAT image, one path a line, parents first: DOS names (1
+// to 8 letters and digits), no archives, no files, no target.
 //
 // Shape, as a real disk tends to look: breadth-first growth in which about
 // four directories in ten have subdirectories, six on average (up to 40); a
@@ -133,6 +137,13 @@ std::string DirectoryName(Random& r) {
   return name;
 }
 
+std::string DosName(Random& r) {
+  static const char kCharacters[] = "ABCDEFGHIJKLMNOPRSTUVWXYZ0123456789_";
+  std::string name = Word(r, r.Between(3, 8));
+  for (char& c : name) c = r.Chance(0.1) ? kCharacters[r.Below(36)] : static_cast<char>(toupper(c));
+  return name;
+}
+
 std::string FileName(Random& r) {
   static const char* const kExtensions[] = {"txt", "c", "h", "md", "png", "json",
                                             "cfg", "dat", "o", "log", "jpg", "html"};
@@ -141,9 +152,13 @@ std::string FileName(Random& r) {
 
 // A name not yet taken in its directory, in any case, and free of the prefix
 // that marks the target and the miss name.
-std::string FreshName(Random& r, std::unordered_set<std::string>& taken, bool file) {
+enum class Kind { kDirectory, kFile, kDos };
+
+std::string FreshName(Random& r, std::unordered_set<std::string>& taken, Kind kind) {
   for (;;) {
-    std::string name = file ? FileName(r) : DirectoryName(r);
+    std::string name = kind == Kind::kFile ? FileName(r)
+                       : kind == Kind::kDos ? DosName(r)
+                                            : DirectoryName(r);
     std::string key = Lower(name);
     if (key.find("zqv") != std::string::npos) continue;
     if (taken.insert(key).second) return name;
@@ -184,7 +199,7 @@ bool Materialise(const std::vector<Node>& nodes, const std::string& top, Random&
     std::unordered_set<std::string> taken;
     for (int child : node.children) taken.insert(Lower(nodes[child].name));
     for (int f = 0; f < node.files; ++f) {
-      std::string file = paths[i] + "/" + FreshName(r, taken, true);
+      std::string file = paths[i] + "/" + FreshName(r, taken, Kind::kFile);
       int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
       if (fd < 0) return Fail(file);
       close(fd);
@@ -196,28 +211,33 @@ bool Materialise(const std::vector<Node>& nodes, const std::string& top, Random&
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool dos = argc == 4 && strcmp(argv[1], "--dos") == 0;
   if (argc != 4) {
-    fprintf(stderr, "usage: make_tree DIR DIRECTORIES SEED\n");
+    fprintf(stderr, "usage: make_tree DIR DIRECTORIES SEED | --dos DIRECTORIES SEED\n");
     return 2;
   }
   const std::string dir = argv[1];
   const long wanted = strtol(argv[2], nullptr, 10);
   Random r{strtoull(argv[3], nullptr, 10)};
-  if (wanted < 100) {
-    fprintf(stderr, "make_tree: at least 100 directories\n");
+  // Fewer, and the levels below the third may stay empty: no place for the
+  // target four levels down.
+  if (wanted < (dos ? 1 : 3000)) {
+    fprintf(stderr, "make_tree: at least 3000 directories\n");
     return 2;
   }
+  // A host tree keeps room for its target.
+  const long room = dos ? wanted : wanted - 1;
 
   // A few archives: two, and one more for every 50,000 directories.
-  const int archives = 2 + static_cast<int>(wanted / 50000);
+  const int archives = dos ? 0 : 2 + static_cast<int>(wanted / 50000);
   std::vector<Node> nodes;
   nodes.push_back(Node{-1, 0, "", {}});
   std::vector<char> archive(1, 0);
   long made = 0;
   int archivesMade = 0;
   // Breadth-first growth until the count is reached; what is still waiting
-  // then stays a leaf. The target's place is kept free: one directory less.
-  for (size_t head = 0; head < nodes.size() && made < wanted - 1; ++head) {
+  // then stays a leaf.
+  for (size_t head = 0; head < nodes.size() && made < room; ++head) {
     const int depth = nodes[head].depth;
     const bool underArchive = nodes[head].parent >= 0 && archive[nodes[head].parent];
     int k = FanOut(r, depth, underArchive);
@@ -229,11 +249,12 @@ int main(int argc, char** argv) {
       isArchive = true;
       ++archivesMade;
     }
-    k = static_cast<int>(std::min<long>(k, wanted - 1 - made));
+    k = static_cast<int>(std::min<long>(k, room - made));
     std::unordered_set<std::string> taken;
     for (int c = 0; c < k; ++c) {
       int index = static_cast<int>(nodes.size());
-      nodes.push_back(Node{static_cast<int>(head), depth + 1, FreshName(r, taken, false), {}});
+      const Kind kind = dos ? Kind::kDos : Kind::kDirectory;
+      nodes.push_back(Node{static_cast<int>(head), depth + 1, FreshName(r, taken, kind), {}});
       archive.push_back(0);
       nodes[head].children.push_back(index);
     }
@@ -242,6 +263,10 @@ int main(int argc, char** argv) {
     if (isArchive) {
       nodes[head].files = r.Between(700, kMaxEntries) - k;
     }
+  }
+  if (dos) {
+    for (size_t i = 1; i < nodes.size(); ++i) printf("%s\n", PathOf(nodes, static_cast<int>(i)).c_str());
+    return 0;
   }
   // Files: a few in most directories.
   for (size_t i = 1; i < nodes.size(); ++i) {
