@@ -1,6 +1,6 @@
 # run_cases.fish TREE CASES SHELL_FILE: the case table in fish, with the
 # function that SHELL_FILE defines. A fish script cannot pass an unquoted
-# wildcard (fish_prompt_test.sh types those at the prompt), so only the
+# wildcard (prompt_test.sh types those at the prompt), so only the
 # lines marked f run here. Prints each failure; exits 1 when there is one.
 set -l tree $argv[1]
 set -l cases $argv[2]
