@@ -16,7 +16,9 @@
 # from expanding its arguments, so the name is also an alias that turns
 # pathname expansion off (set -f) before the words of the call are expanded;
 # the function turns it back on as the first thing it does, unless the user
-# had it off. Called from a script, where aliases are off, quote them.
+# had it off. Called from a script, where aliases are off, quote them. In a
+# pipeline the function runs in a subshell: it moves nothing, and pathname
+# expansion stays off in this shell; call it on its own.
 
 # Remembers whether pathname expansion was on, then turns it off. The alias
 # runs it just before the function's own words are expanded.

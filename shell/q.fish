@@ -14,10 +14,10 @@
 #
 # "*" and "?" are the program's own wildcards, but fish expands them before
 # any function sees them, and refuses to run a command whose wildcard
-# matches nothing. At the prompt an abbreviation quotes them: typed as an
-# argument of the function, a word such as *doc becomes \*doc when Space or
-# Enter follows it. In scripts, and in text pasted whole, quote them:
-# q '*doc'.
+# matches nothing. At the prompt an abbreviation (fish 3.6 or later) quotes
+# them: typed as an argument of the function, a word such as *doc becomes
+# '*doc' when Space or Enter follows it. In scripts, and in text pasted
+# whole, quote them: q '*doc'.
 
 set -l __q_name q
 set -q argv[1]; and set __q_name $argv[1]
