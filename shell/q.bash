@@ -18,7 +18,9 @@
 # the function turns it back on as the first thing it does, unless the user
 # had it off. Called from a script, where aliases are off, quote them. In a
 # pipeline the function runs in a subshell: it moves nothing, and pathname
-# expansion stays off in this shell; call it on its own.
+# expansion stays off in this shell; call it on its own. An assignment
+# before the name (Q_DRIVES=... q) reaches only the alias's first command:
+# export such variables instead.
 
 # Remembers whether pathname expansion was on, then turns it off. The alias
 # runs it just before the function's own words are expanded.
