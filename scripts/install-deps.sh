@@ -6,7 +6,7 @@ packages=(
   cmake g++ make libgtest-dev libgmock-dev   # build and unit tests
   binutils                                    # ld and objcopy for Q.COM
   dosbox mtools dosfstools                    # the DOS build's test platform
-  bash zsh fish shellcheck                    # the shell functions and their checks
+  bash zsh fish shellcheck groff-base         # the shell functions, their checks, the man page
   dpkg-dev file util-linux                    # packaging test, setpriv for dropping root
 )
 missing=()
