@@ -186,4 +186,15 @@ std::vector<std::string> CaseFiles(const std::string& directory) {
   return files;
 }
 
+std::string TestNameOf(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  if (name.size() > 5 && name.compare(name.size() - 5, 5, ".case") == 0)
+    name.resize(name.size() - 5);
+  for (char& c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!plain) c = '_';
+  }
+  return name;
+}
+
 }  // namespace cases

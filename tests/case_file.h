@@ -56,4 +56,8 @@ bool Load(const std::string& file, Case& parsed, std::string& error);
 // The *.case files of `directory`, full paths, sorted by name.
 std::vector<std::string> CaseFiles(const std::string& directory);
 
+// A test name for a case file: its base name without ".case", with every
+// character other than a letter or digit made "_".
+std::string TestNameOf(const std::string& path);
+
 }  // namespace cases

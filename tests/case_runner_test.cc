@@ -39,13 +39,7 @@ TEST_P(CaseFileRun, WritesAndLeavesWhatTheCaseSays) {
 }
 
 std::string CaseName(const testing::TestParamInfo<std::string>& info) {
-  std::string name = info.param.substr(info.param.find_last_of('/') + 1);
-  name = name.substr(0, name.size() - 5);  // ".case"
-  for (char& c : name) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!plain) c = '_';
-  }
-  return name;
+  return cases::TestNameOf(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CaseFileRun, testing::ValuesIn(cases::CaseFiles(Q_CASES_DIR)),
