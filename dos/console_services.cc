@@ -1,8 +1,8 @@
 // WriteLine, the fatal error report and the start-up's version rule.
 #include "dos/console_services.h"
 
-#include "driver/search_state.h"
 #include "dos/low_level.h"
+#include "driver/search_state.h"
 
 namespace {
 
@@ -60,13 +60,20 @@ void OutOfStringSpace() {
 const char* CriticalErrorMessage(uint8_t code, bool diskError, uint16_t deviceAttribute) {
   const bool diskLike = diskError || (deviceAttribute & 0x80) != 0;
   switch (code) {
-    case 0x00: return "Permission denied";
-    case 0x01: return "Device unavailable";
-    case 0x02: return diskLike ? "Disk not ready" : "Device timeout";
-    case 0x07: return diskLike ? "Disk-media error" : "Device I/O error";
-    case 0x09: return "Out of paper";
-    case 0x0A: return "Device fault";
-    default: return "Device I/O error";
+    case 0x00:
+      return "Permission denied";
+    case 0x01:
+      return "Device unavailable";
+    case 0x02:
+      return diskLike ? "Disk not ready" : "Device timeout";
+    case 0x07:
+      return diskLike ? "Disk-media error" : "Device I/O error";
+    case 0x09:
+      return "Out of paper";
+    case 0x0A:
+      return "Device fault";
+    default:
+      return "Device I/O error";
   }
 }
 

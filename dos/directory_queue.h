@@ -20,12 +20,12 @@ constexpr int32_t kQueueGuaranteedEntries = 5000;
 
 template <uint32_t PoolBytes>
 struct DirectoryQueue {
-  uint32_t head;     // ring offset of the front entry
-  uint32_t tail;     // ring offset where the next entry goes
-  uint32_t used;     // bytes held, wrap padding included
-  int32_t waiting;   // entries appended and not yet taken
-  int32_t dropped;   // appends refused because the pool was full
-  uint32_t limit;    // bytes of the ring in use for this run; 0 means PoolBytes
+  uint32_t head;    // ring offset of the front entry
+  uint32_t tail;    // ring offset where the next entry goes
+  uint32_t used;    // bytes held, wrap padding included
+  int32_t waiting;  // entries appended and not yet taken
+  int32_t dropped;  // appends refused because the pool was full
+  uint32_t limit;   // bytes of the ring in use for this run; 0 means PoolBytes
   uint8_t ring[PoolBytes];
 };
 

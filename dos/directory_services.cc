@@ -2,8 +2,8 @@
 // fill and read the request fields of `state`.
 #include "dos/directory_services.h"
 
-#include "driver/search_state.h"
 #include "dos/low_level.h"
+#include "driver/search_state.h"
 
 namespace {
 

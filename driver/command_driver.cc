@@ -2,10 +2,10 @@
 // components, the offer-all banner, the component loop and the help screen.
 #include "driver/command_driver.h"
 
-#include "driver/search_state.h"
 #include "dos/console_services.h"
 #include "dos/directory_services.h"
 #include "dos/low_level.h"
+#include "driver/search_state.h"
 #include "search/search_plan.h"
 
 namespace {

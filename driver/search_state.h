@@ -78,11 +78,11 @@ struct SearchState {
   Text answer;
 
   // Scratch texts of the operations (see the note at the top).
-  Text startDir;      // copy of offeredPaths entry 1, for plain comparisons
-  Text heldPath;      // TakeMatch: the absolute path of a relative match
-  Text returnDir;     // TakeMatch: where the trial change returns to
-  Text queueEntry;    // SearchTree: the entry being walked
-  Text workText;      // WriteLine: the cut text and its line end
+  Text startDir;    // copy of offeredPaths entry 1, for plain comparisons
+  Text heldPath;    // TakeMatch: the absolute path of a relative match
+  Text returnDir;   // TakeMatch: where the trial change returns to
+  Text queueEntry;  // SearchTree: the entry being walked
+  Text workText;    // WriteLine: the cut text and its line end
 };
 
 extern SearchState state;

@@ -1,10 +1,10 @@
 // ScanDirectory, MatchName and TakeMatch.
 #include "search/directory_scan.h"
 
-#include "driver/search_state.h"
 #include "dos/console_services.h"
 #include "dos/directory_services.h"
 #include "dos/low_level.h"
+#include "driver/search_state.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // then a breadth-first walk of every drive from C to the last drive.
 #include "search/search_plan.h"
 
-#include "driver/search_state.h"
 #include "dos/console_services.h"
 #include "dos/low_level.h"
+#include "driver/search_state.h"
 #include "search/directory_scan.h"
 
 namespace {
@@ -47,21 +47,19 @@ void EnterSlot(int16_t slot) {
 bool IsDotName(uint16_t number) {
   const uint16_t length = state.nameList.size[number];
   const uint8_t* bytes = state.nameList.pool + state.nameList.start[number];
-  return (length == 1 && bytes[0] == '.') ||
-         (length == 2 && bytes[0] == '.' && bytes[1] == '.');
+  return (length == 1 && bytes[0] == '.') || (length == 2 && bytes[0] == '.' && bytes[1] == '.');
 }
 
 void Enqueue(const uint8_t* prefix, uint32_t prefixLength, uint16_t number, bool joined) {
   const uint8_t* name = state.nameList.pool + state.nameList.start[number];
   const uint16_t nameLength = state.nameList.size[number];
-  const bool kept = joined ? AppendEntry(state.dirQueue, prefix, prefixLength, name, nameLength, true)
-                           : AppendEntry(state.dirQueue, name, nameLength, nullptr, 0, false);
+  const bool kept = joined
+                        ? AppendEntry(state.dirQueue, prefix, prefixLength, name, nameLength, true)
+                        : AppendEntry(state.dirQueue, name, nameLength, nullptr, 0, false);
   if (kept) ++state.queueLength;
 }
 
-int16_t LastSlot() {
-  return state.lastDrive < kSearchSlots ? state.lastDrive : kSearchSlots - 1;
-}
+int16_t LastSlot() { return state.lastDrive < kSearchSlots ? state.lastDrive : kSearchSlots - 1; }
 
 }  // namespace
 

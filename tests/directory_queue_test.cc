@@ -1,5 +1,7 @@
 // The walk's FIFO ring: order kept across wraps, bytes given back, and the
 // rule for a full pool (fatal below 5,000 waiting entries, dropped beyond).
+#include "dos/directory_queue.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <random>
 #include <string>
 
-#include "dos/directory_queue.h"
 #include "sim_fixture.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // The directory scan: which names fit, which entries count, and what a match
 // does in each mode.
+#include "search/directory_scan.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "driver/search_state.h"
-#include "search/directory_scan.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -33,22 +34,22 @@ TEST_P(MatchNameTable, Fits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, MatchNameTable,
-    testing::Values(MatchCase{"DOC", false, "DOCS", true},     // prefix
-                    MatchCase{"DOC", false, "DOC", true},      //
-                    MatchCase{"DOC", false, "MYDOC", false},   // not at the start
-                    MatchCase{"DOC", false, "DO", false},      // name shorter
-                    MatchCase{"DOC", true, "MYDOCS", true},    // anywhere
-                    MatchCase{"DOC", true, "DOC", true},       //
-                    MatchCase{"DOC", true, "DOXC", false},     //
-                    MatchCase{"AB?", false, "AB", true},       // "?" fits none at the end
-                    MatchCase{"AB?", false, "ABC", true},      //
-                    MatchCase{"AB?", false, "ABCDEF", true},   // rest of the name is free
-                    MatchCase{"AB?", false, "A", false},       // B is missing
-                    MatchCase{"A??D", false, "A", false},      // D is missing
-                    MatchCase{"A??", false, "A", true},        // only "?" beyond the end
-                    MatchCase{"?OC", true, "MYDOC", false},    // "?" is positional even anywhere
-                    MatchCase{"?OC", true, "DOCS", true},      //
-                    MatchCase{"doc", false, "DOC", false}));   // byte for byte
+    testing::Values(MatchCase{"DOC", false, "DOCS", true},    // prefix
+                    MatchCase{"DOC", false, "DOC", true},     //
+                    MatchCase{"DOC", false, "MYDOC", false},  // not at the start
+                    MatchCase{"DOC", false, "DO", false},     // name shorter
+                    MatchCase{"DOC", true, "MYDOCS", true},   // anywhere
+                    MatchCase{"DOC", true, "DOC", true},      //
+                    MatchCase{"DOC", true, "DOXC", false},    //
+                    MatchCase{"AB?", false, "AB", true},      // "?" fits none at the end
+                    MatchCase{"AB?", false, "ABC", true},     //
+                    MatchCase{"AB?", false, "ABCDEF", true},  // rest of the name is free
+                    MatchCase{"AB?", false, "A", false},      // B is missing
+                    MatchCase{"A??D", false, "A", false},     // D is missing
+                    MatchCase{"A??", false, "A", true},       // only "?" beyond the end
+                    MatchCase{"?OC", true, "MYDOC", false},   // "?" is positional even anywhere
+                    MatchCase{"?OC", true, "DOCS", true},     //
+                    MatchCase{"doc", false, "DOC", false}));  // byte for byte
 
 // Entries of a directory in stored order; only plain subdirectories count.
 TEST(ScanDirectory, OnlyPlainSubdirectoriesAreTestedAndRecorded) {

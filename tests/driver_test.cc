@@ -34,8 +34,8 @@ const std::string kNoAllBanner =
 // One tree for the whole table: C holds DOS with BIN, UTIL, a HELP-free
 // root; D has its own current directory.
 sim::Sim Machine() {
-  sim::Sim machine{"C:\\DOS",        "C:\\DOS\\BIN", "C:\\DOSBOX",    "C:\\UTIL",
-                   "C:\\UTIL\\DEEP", "C:\\UTIL\\DEEP\\ER", "D:\\DOS",  "D:\\GAMES"};
+  sim::Sim machine{"C:\\DOS",        "C:\\DOS\\BIN",       "C:\\DOSBOX", "C:\\UTIL",
+                   "C:\\UTIL\\DEEP", "C:\\UTIL\\DEEP\\ER", "D:\\DOS",    "D:\\GAMES"};
   return machine;
 }
 
@@ -80,26 +80,29 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"SameDrivePrefixGoesToItsRoot", {"C:\\DOS"}, "C:", "", "C:\\"},
         DriverCase{"RepeatedStartIsSearchedNotEntered", {"C:\\DOS"}, "DOS", "", "C:\\DOSBOX"},
         DriverCase{"PathFromTheRoot", {"C:\\UTIL"}, "\\DOS\\BIN", "", "C:\\DOS\\BIN"},
-        DriverCase{"PathFromTheRootWithoutBackslash", {"C:\\UTIL"}, "dos\\bin", "",
-                   "C:\\DOS\\BIN"},
+        DriverCase{"PathFromTheRootWithoutBackslash", {"C:\\UTIL"}, "dos\\bin", "", "C:\\DOS\\BIN"},
         DriverCase{"TwoLevelsUp", {"C:\\UTIL\\DEEP\\ER"}, "..\\..", "", "C:\\UTIL"},
         DriverCase{"LoneStarGoesUp", {"C:\\UTIL\\DEEP"}, "*", "", "C:\\UTIL"},
         DriverCase{"DoubleStarIsHelp", {"C:\\UTIL"}, "**", kHelp, "C:\\UTIL"},
         DriverCase{"SlashStarIsHelp", {"C:\\UTIL"}, "/*", kHelp, "C:\\UTIL"},
-        DriverCase{"BlanksSeparateComponents", {"C:\\UTIL"}, "  DOS   BIN  ", "",
-                   "C:\\DOS\\BIN"},
+        DriverCase{"BlanksSeparateComponents", {"C:\\UTIL"}, "  DOS   BIN  ", "", "C:\\DOS\\BIN"},
         DriverCase{"DotDoesNothing", {"C:\\UTIL"}, ".\\DOSB", "", "C:\\DOSBOX"},
         DriverCase{"HelpWord", {"C:\\UTIL"}, "/HELP", kHelp, "C:\\UTIL"},
         DriverCase{"QuestionMarkIsHelp", {"C:\\UTIL"}, "?", kHelp, "C:\\UTIL"},
-        DriverCase{"HelpAfterTheAllBanner", {"C:\\UTIL"}, "/H /A", kAllBanner + kHelp,
-                   "C:\\UTIL"},
+        DriverCase{"HelpAfterTheAllBanner", {"C:\\UTIL"}, "/H /A", kAllBanner + kHelp, "C:\\UTIL"},
         DriverCase{"HelpWordAmongComponentsIsAName", {"C:\\UTIL"}, "DOS\\/H", "", "C:\\DOS"},
-        DriverCase{"AllWithComponentsSearchesPlainly", {"C:\\UTIL"}, "DOS\\BIN /A",
-                   kNoAllBanner, "C:\\DOS\\BIN"},
-        DriverCase{"ComponentFoundNowhereStaysAndGoesOn", {"C:\\UTIL"}, "NOWHERE DEEP", "",
+        DriverCase{"AllWithComponentsSearchesPlainly",
+                   {"C:\\UTIL"},
+                   "DOS\\BIN /A",
+                   kNoAllBanner,
+                   "C:\\DOS\\BIN"},
+        DriverCase{"ComponentFoundNowhereStaysAndGoesOn",
+                   {"C:\\UTIL"},
+                   "NOWHERE DEEP",
+                   "",
                    "C:\\UTIL\\DEEP"},
-        DriverCase{"DotDotThenSearchFromThere", {"C:\\UTIL\\DEEP"}, ".. .. DOSB", "",
-                   "C:\\DOSBOX"}),
+        DriverCase{
+            "DotDotThenSearchFromThere", {"C:\\UTIL\\DEEP"}, ".. .. DOSB", "", "C:\\DOSBOX"}),
     [](const testing::TestParamInfo<DriverCase>& info) { return info.param.name; });
 
 TEST(Driver, HelpWordIsTriedAsAPathFirst) {
@@ -122,8 +125,8 @@ TEST(Driver, HelpLineNamesTheLastDrive) {
     const char* drives;
     const char* lineEnd;
   };
-  for (const Case& c : {Case{"CDEFG", "C - G\r\n"}, Case{"AB", "C - \r\n"},
-                        Case{"A", "C - \r\n"}}) {
+  for (const Case& c :
+       {Case{"CDEFG", "C - G\r\n"}, Case{"AB", "C - \r\n"}, Case{"A", "C - \r\n"}}) {
     sim::Sim machine;
     machine.Drives(c.drives);
     machine.Cwd(std::string(1, c.drives[0]) + ":\\");
@@ -171,9 +174,9 @@ TEST(Driver, SplitKeepsComponentsInOrder) {
     int16_t count;
     std::vector<std::string> parts;
   };
-  for (const Case& c : {Case{"DOS", 0, {"DOS"}}, Case{"", 0, {""}},
-                        Case{"\\DOS\\\\BIN\\", 2, {"DOS", "BIN"}},
-                        Case{"  A  B C ", 3, {"A", "B", "C"}}}) {
+  for (const Case& c :
+       {Case{"DOS", 0, {"DOS"}}, Case{"", 0, {""}}, Case{"\\DOS\\\\BIN\\", 2, {"DOS", "BIN"}},
+        Case{"  A  B C ", 3, {"A", "B", "C"}}}) {
     sim::ResetAll();
     Assign(state.commandText, c.text);
     SplitComponents();

@@ -26,8 +26,8 @@ TEST(SearchPlan, VisitsThePlacesInOrder) {
     return quick;
   };
   for (const Case& c : {
-           Case{"current, parent, root, other drives' roots; then every drive walked",
-                "ZZZ", then({"C:\\UTIL\\SUB", "C:\\UTIL", "C:\\", "D:\\", "E:\\"})},
+           Case{"current, parent, root, other drives' roots; then every drive walked", "ZZZ",
+                then({"C:\\UTIL\\SUB", "C:\\UTIL", "C:\\", "D:\\", "E:\\"})},
            // After D: the relative places are D's, C is still the start drive
            // passed over, and D's root comes again as its own slot.
            Case{"a drive prefix moves the relative places", "D:ZZZ",
@@ -58,21 +58,35 @@ TEST(SearchPlan, FirstMatchInPlanOrderIsEntered) {
   };
   for (const Case& c : {
            Case{"current directory before the parent",
-                {"C:\\UTIL", "C:\\UTIL\\DOCS", "C:\\DOCS"}, "C:\\UTIL", "DOC", "C:\\UTIL\\DOCS"},
+                {"C:\\UTIL", "C:\\UTIL\\DOCS", "C:\\DOCS"},
+                "C:\\UTIL",
+                "DOC",
+                "C:\\UTIL\\DOCS"},
            Case{"the quick look wants the name at its start; the walk finds it inside",
-                {"C:\\AAA", "C:\\AAA\\XDOCX", "C:\\UTIL", "C:\\UTIL\\MYDOC"}, "C:\\UTIL", "*DOC",
+                {"C:\\AAA", "C:\\AAA\\XDOCX", "C:\\UTIL", "C:\\UTIL\\MYDOC"},
+                "C:\\UTIL",
+                "*DOC",
                 "C:\\AAA\\XDOCX"},
            Case{"the walk goes level by level",
-                {"C:\\A", "C:\\A\\B", "C:\\A\\B\\TARGET1", "C:\\Z", "C:\\Z\\TARGET2"}, "C:\\",
-                "TARGET", "C:\\Z\\TARGET2"},
+                {"C:\\A", "C:\\A\\B", "C:\\A\\B\\TARGET1", "C:\\Z", "C:\\Z\\TARGET2"},
+                "C:\\",
+                "TARGET",
+                "C:\\Z\\TARGET2"},
            Case{"drives before the start drive are walked first",
-                {"C:\\A", "C:\\A\\B", "C:\\A\\B\\TARGETC", "D:\\X", "D:\\X\\TARGETD"}, "D:\\",
-                "TARGET", "C:\\A\\B\\TARGETC"},
+                {"C:\\A", "C:\\A\\B", "C:\\A\\B\\TARGETC", "D:\\X", "D:\\X\\TARGETD"},
+                "D:\\",
+                "TARGET",
+                "C:\\A\\B\\TARGETC"},
            Case{"other drives' roots before any walk",
-                {"C:\\A", "C:\\A\\TARGETC", "D:\\TARGETD"}, "C:\\A\\TARGETC", "TARGET",
+                {"C:\\A", "C:\\A\\TARGETC", "D:\\TARGETD"},
+                "C:\\A\\TARGETC",
+                "TARGET",
                 "D:\\TARGETD"},
-           Case{"a pattern longer than eight characters", {"C:\\PROGRAMFILES", "C:\\PROGRAMS"},
-                "C:\\", "PROGRAMFI", "C:\\PROGRAMFILES"},
+           Case{"a pattern longer than eight characters",
+                {"C:\\PROGRAMFILES", "C:\\PROGRAMS"},
+                "C:\\",
+                "PROGRAMFI",
+                "C:\\PROGRAMFILES"},
        }) {
     sim::Sim machine;
     for (const char* dir : c.tree) machine.Dir(dir);
