@@ -5,6 +5,11 @@
 // can still say "while the entry's number does not exceed queueLength"; only
 // the front entry can be taken. Each entry is a 16-bit length and its bytes in
 // one ring of bytes, so a platform with a small segment pays nothing per slot.
+// The ring's bytes are kept by a storage that each platform chooses
+// (QueueRingStorage in platform_limits.h): a plain array on the emulated
+// machine, memory beyond the program's segment on DOS. A storage has
+// Capacity() (bytes), Write(at, from, count) and Read(at, to, count); no
+// entry ever crosses its end.
 //
 // Capacity rule: while fewer than kQueueGuaranteedEntries entries wait, a
 // pool too small for the next one is a fatal "Out of string space"; from
@@ -18,19 +23,19 @@
 
 constexpr int32_t kQueueGuaranteedEntries = 5000;
 
-template <uint32_t PoolBytes>
+template <typename Storage>
 struct DirectoryQueue {
   uint32_t head;    // ring offset of the front entry
   uint32_t tail;    // ring offset where the next entry goes
   uint32_t used;    // bytes held, wrap padding included
   int32_t waiting;  // entries appended and not yet taken
   int32_t dropped;  // appends refused because the pool was full
-  uint32_t limit;   // bytes of the ring in use for this run; 0 means PoolBytes
-  uint8_t ring[PoolBytes];
+  uint32_t limit;   // bytes of the ring in use for this run; 0 means all of it
+  Storage ring;
 };
 
-template <uint32_t PoolBytes>
-void ClearQueue(DirectoryQueue<PoolBytes>& queue) {
+template <typename Storage>
+void ClearQueue(DirectoryQueue<Storage>& queue) {
   queue.head = 0;
   queue.tail = 0;
   queue.used = 0;
@@ -38,15 +43,16 @@ void ClearQueue(DirectoryQueue<PoolBytes>& queue) {
   queue.dropped = 0;
 }
 
-template <uint32_t PoolBytes>
-uint32_t QueueRingSize(const DirectoryQueue<PoolBytes>& queue) {
-  return queue.limit == 0 || queue.limit > PoolBytes ? PoolBytes : queue.limit;
+template <typename Storage>
+uint32_t QueueRingSize(const DirectoryQueue<Storage>& queue) {
+  const uint32_t capacity = queue.ring.Capacity();
+  return queue.limit == 0 || queue.limit > capacity ? capacity : queue.limit;
 }
 
 // Appends `prefix`, then "\" and `name` when `name` is given; tells whether
 // the entry was kept.
-template <uint32_t PoolBytes>
-bool AppendEntry(DirectoryQueue<PoolBytes>& queue, const uint8_t* prefix, uint32_t prefixLength,
+template <typename Storage>
+bool AppendEntry(DirectoryQueue<Storage>& queue, const uint8_t* prefix, uint32_t prefixLength,
                  const uint8_t* name, uint32_t nameLength, bool joined) {
   const uint32_t ring = QueueRingSize(queue);
   uint32_t length = prefixLength + (joined ? 1 + nameLength : 0);
@@ -83,20 +89,22 @@ bool AppendEntry(DirectoryQueue<PoolBytes>& queue, const uint8_t* prefix, uint32
   if (wrap) {
     const uint32_t pad = ring - queue.tail;
     if (pad >= 2) {
-      queue.ring[queue.tail] = 0xFF;
-      queue.ring[queue.tail + 1] = 0xFF;
+      const uint8_t padding[2] = {0xFF, 0xFF};
+      queue.ring.Write(queue.tail, padding, 2);
     }
     queue.used += pad;
     queue.tail = 0;
   }
-  uint8_t* at = queue.ring + queue.tail;
-  at[0] = static_cast<uint8_t>(length & 0xFF);
-  at[1] = static_cast<uint8_t>(length >> 8);
+  const uint32_t at = queue.tail;
+  const uint8_t header[2] = {static_cast<uint8_t>(length & 0xFF),
+                             static_cast<uint8_t>(length >> 8)};
+  queue.ring.Write(at, header, 2);
   uint32_t copied = prefixLength < length ? prefixLength : length;
-  CopyBytes(at + 2, prefix, copied);
+  queue.ring.Write(at + 2, prefix, copied);
   if (joined && copied < length) {
-    at[2 + copied] = '\\';
-    CopyBytes(at + 3 + copied, name, length - copied - 1);
+    const uint8_t separator = '\\';
+    queue.ring.Write(at + 2 + copied, &separator, 1);
+    queue.ring.Write(at + 3 + copied, name, length - copied - 1);
   }
   queue.tail += need;
   queue.used += need;
@@ -105,18 +113,21 @@ bool AppendEntry(DirectoryQueue<PoolBytes>& queue, const uint8_t* prefix, uint32
 }
 
 // Takes the front entry into `out`; false when none waits.
-template <uint32_t PoolBytes>
-bool TakeEntry(DirectoryQueue<PoolBytes>& queue, Text& out) {
+template <typename Storage>
+bool TakeEntry(DirectoryQueue<Storage>& queue, Text& out) {
   if (queue.waiting == 0) return false;
   const uint32_t ring = QueueRingSize(queue);
-  if (queue.head + 2 > ring ||
-      (queue.ring[queue.head] == 0xFF && queue.ring[queue.head + 1] == 0xFF)) {
+  uint8_t header[2] = {0xFF, 0xFF};
+  if (queue.head + 2 <= ring) queue.ring.Read(queue.head, header, 2);
+  if (header[0] == 0xFF && header[1] == 0xFF) {
     queue.used -= ring - queue.head;
     queue.head = 0;
+    queue.ring.Read(0, header, 2);
   }
-  const uint8_t* at = queue.ring + queue.head;
-  const uint32_t length = at[0] | (static_cast<uint32_t>(at[1]) << 8);
-  AssignBytes(out, at + 2, length);
+  const uint32_t length = header[0] | (static_cast<uint32_t>(header[1]) << 8);
+  // A text keeps what fits, as AssignBytes would.
+  out.length = static_cast<uint16_t>(length < kTextCapacity ? length : kTextCapacity);
+  queue.ring.Read(queue.head + 2, out.bytes, out.length);
   queue.head += 2 + length;
   queue.used -= 2 + length;
   --queue.waiting;

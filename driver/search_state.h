@@ -59,7 +59,7 @@ struct SearchState {
   Text dirPrefix;
   TextTable<kNameSlots, kNamePoolBytes> nameList;
   int16_t nameCount;
-  DirectoryQueue<kQueuePoolBytes> dirQueue;
+  DirectoryQueue<QueueRingStorage> dirQueue;
   int32_t queueLength;  // number of the last entry appended to dirQueue
   bool found;
 

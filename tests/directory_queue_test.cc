@@ -15,7 +15,7 @@ namespace {
 
 // Large enough for the early return to offset 0 that only big pools make.
 constexpr uint32_t kBigRing = 3u << 20;
-DirectoryQueue<kBigRing> queue;
+DirectoryQueue<PlainQueueRing<kBigRing>> queue;
 
 bool Append(const std::string& prefix, const std::string& name) {
   return AppendEntry(queue, reinterpret_cast<const uint8_t*>(prefix.data()),

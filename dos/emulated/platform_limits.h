@@ -11,3 +11,19 @@ constexpr uint32_t kPartsPoolBytes = 2048;            // the tail is cut at 1,02
 constexpr uint32_t kOfferedPoolBytes = 100u * 4352u;  // 100 paths of any length
 constexpr uint32_t kNamePoolBytes = 400u * 256u;      // 400 names of up to 255 bytes
 constexpr uint32_t kQueuePoolBytes = 64u << 20;       // pages are only touched as the queue grows
+
+// The queue's ring as a plain array of the program's own memory.
+template <uint32_t Bytes>
+struct PlainQueueRing {
+  uint8_t bytes[Bytes];
+
+  static constexpr uint32_t Capacity() { return Bytes; }
+  void Write(uint32_t at, const uint8_t* from, uint32_t count) {
+    __builtin_memcpy(bytes + at, from, count);
+  }
+  void Read(uint32_t at, uint8_t* to, uint32_t count) const {
+    __builtin_memcpy(to, bytes + at, count);
+  }
+};
+
+using QueueRingStorage = PlainQueueRing<kQueuePoolBytes>;

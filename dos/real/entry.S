@@ -34,9 +34,10 @@ _start:
         test    $0x7000, %ax
         jz      .Lnot386
 
-        // The program, its tables, texts and stack need __paragraphs_needed
-        // paragraphs of the block DOS gave it; offset 2 of the program segment
-        // prefix is the segment just beyond that block.
+        // The program, its tables, texts, stack and the least memory of the
+        // queue need __paragraphs_needed paragraphs of the block DOS gave it;
+        // offset 2 of the program segment prefix is the segment just beyond
+        // that block.
         mov     2, %bx
         mov     %cs, %ax
         sub     %ax, %bx

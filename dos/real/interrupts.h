@@ -3,7 +3,7 @@
 // Contract: a wrapper makes exactly one interrupt call. Those whose service
 // reports failure by the carry flag return it (true = failed), taken with
 // sbb, and hand back DOS's error code through `error`. Nothing else in the
-// DOS platform writes inline assembly.
+// DOS platform writes inline assembly but the block copies of far_memory.h.
 //
 // The compiler emits 32-bit code for real mode and assumes CS = DS = ES = SS,
 // as DOS sets them up for a .COM program; a wrapper that must load another

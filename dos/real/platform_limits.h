@@ -2,18 +2,45 @@
 // pools, and a 2 KB stack share one 64 KB segment (the linker script checks
 // that they fit). A DOS path is at most 66 bytes with its drive and the
 // command tail at most 126, so every pool but the queue's is sized for its
-// table's full capacity and can never run out; the queue takes what is left.
+// table's full capacity and can never run out.
+//
+// The queue's ring lives outside the segment: from the paragraph after the
+// stack up to the end of the memory DOS gave the program (a .COM program
+// owns every paragraph below the segment in offset 2 of its program segment
+// prefix). The start-up refuses to run with less than kQueuePoolBytes there,
+// so the queue never holds less than it did inside the segment.
 #pragma once
 
 #include <stdint.h>
+
+#include "far_memory.h"
 
 constexpr uint16_t kTextCapacity = 132;
 constexpr uint32_t kPartsPoolBytes = 132;           // the components of one tail
 constexpr uint32_t kOfferedPoolBytes = 100u * 67u;  // 100 paths of 66 bytes and a spare
 constexpr uint32_t kNamePoolBytes = 400u * 12u;     // 400 names of 8 + 1 + 3
-// Each waiting directory costs 2 bytes and its path: about 1,500 of them at
-// an average depth of two names.
-#ifndef Q_QUEUE_POOL_BYTES
-#define Q_QUEUE_POOL_BYTES 31744
-#endif
-constexpr uint32_t kQueuePoolBytes = Q_QUEUE_POOL_BYTES;
+// The least memory the queue gets (q_com.ld reserves it, as paragraphs). Each
+// waiting directory costs 2 bytes and its path: about 1,500 of them at an
+// average depth of two names, and many times that in the memory DOS usually
+// gives.
+constexpr uint32_t kQueuePoolBytes = 31744;
+
+// The queue's ring in memory beyond the segment, addressed paragraph by
+// paragraph from `segment`. Contract: a block is at most FFF0h bytes, which
+// holds since every block is one part of one entry and a text is
+// kTextCapacity bytes.
+struct QueueRingStorage {
+  // Set once at start-up (process.cc), before anything is queued.
+  static uint16_t segment;  // the ring's first paragraph
+  static uint32_t bytes;    // from there to the end of the program's memory
+
+  static uint32_t Capacity() { return bytes; }
+  static void Write(uint32_t at, const uint8_t* from, uint32_t count) {
+    dos::FarWrite(static_cast<uint16_t>(segment + (at >> 4)), static_cast<uint16_t>(at & 15), from,
+                  static_cast<uint16_t>(count));
+  }
+  static void Read(uint32_t at, uint8_t* to, uint32_t count) {
+    dos::FarRead(static_cast<uint16_t>(segment + (at >> 4)), static_cast<uint16_t>(at & 15), to,
+                 static_cast<uint16_t>(count));
+  }
+};

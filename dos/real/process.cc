@@ -1,6 +1,7 @@
-// The start-up and the ends of Q.COM: the DOS version check, the vectors and
-// the break checking taken over and put back, and the fatal reports of a
-// critical error outside the directory calls and of a processor fault.
+// The start-up and the ends of Q.COM: the DOS version check, the queue's
+// memory, the vectors and the break checking taken over and put back, and the
+// fatal reports of a critical error outside the directory calls and of a
+// processor fault.
 //
 // Contract: QStart runs once, from entry.S, on the program's own stack with
 // its zeroed storage; everything it takes over is put back at every end
@@ -10,6 +11,7 @@
 #include "dos/console_services.h"
 #include "dos/low_level.h"
 #include "dos/real/interrupts.h"
+#include "dos/real/platform_limits.h"
 #include "driver/command_driver.h"
 
 extern "C" {
@@ -31,12 +33,30 @@ void DivideErrorTrap();
 void InvalidOpcodeTrap();
 void BreakTrap();
 
+// From q_com.ld: the queue's first paragraph (as an offset in the segment)
+// and the word of the program segment prefix that ends the program's memory.
+extern char __queue_start[];
+extern const uint16_t pspMemoryTop;
+
 [[noreturn]] void QStart();
 [[noreturn]] void ProcessorFault(uint16_t vector, uint16_t offset);
 void PutBackTakenOver();
 }
 
+uint16_t QueueRingStorage::segment;
+uint32_t QueueRingStorage::bytes;
+
 namespace {
+
+// The queue gets every paragraph from the one after the stack to the end of
+// the program's memory; entry.S has checked that this is at least
+// kQueuePoolBytes.
+void FindQueueMemory() {
+  const uint16_t first =
+      static_cast<uint16_t>(dos::CodeSegment() + (dos::Offset(__queue_start) >> 4));
+  QueueRingStorage::segment = first;
+  QueueRingStorage::bytes = static_cast<uint32_t>(static_cast<uint16_t>(pspMemoryTop - first)) << 4;
+}
 
 // The vectors that Q points at its own handlers while it runs. The
 // processor's other fault vectors (5, 8 to 0Fh) are also the print-screen
@@ -137,6 +157,7 @@ void QStart() {
     default:
       break;
   }
+  FindQueueMemory();
   TakeOverVectors();
   inputIsConsole = IsConsole(0);
   outputIsConsole = IsConsole(1);

@@ -1,6 +1,8 @@
 /* Lays Q out as a flat .COM image: DOS loads the file at offset 100h of one
    segment, after the program segment prefix. The zeroed storage (SearchState
-   and its pools) and a 2 KB stack follow the image in the same segment. */
+   and its pools) and a 2 KB stack follow the image in the same segment. The
+   queue's ring starts at the next paragraph and runs to the end of the
+   memory DOS gave the program; only its least size is reserved here. */
 OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
@@ -29,7 +31,16 @@ SECTIONS
     . += 2048;
     __stack_top = .;
   }
-  __paragraphs_needed = (__stack_top + 15) / 16;
+  /* kQueuePoolBytes of dos/real/platform_limits.h; the ring is reached by
+     segment, so it may run past the end of this segment. */
+  .queue (NOLOAD) : ALIGN(16) {
+    __queue_start = .;
+    . += 31744;
+  }
+  __paragraphs_needed = (. + 15) / 16;
+
+  /* The end of the program's memory, as a segment, in the program segment prefix. */
+  pspMemoryTop = 0x02;
 
   /* The command tail in the program segment prefix. */
   pspCommandTail = 0x81;

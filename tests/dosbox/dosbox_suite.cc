@@ -358,12 +358,16 @@ Case OnDriveC(const std::string& name, const std::string& start) {
   return c;
 }
 
-// A tree wider than the queue's pool: 12 x 12 x 12 directories with full 8.3
-// names. Queued paths of the third level are 38 bytes; more than a thousand
-// of them wait at once, far beyond the segment.
+// A tree far wider than the program's segment could queue: 12 x 12 x 12
+// directories with full 8.3 names, and the one sought below the last of
+// them. Queued paths of the third level are 38 bytes; 1,728 of them wait at
+// once (69 KB with their lengths, where the segment had room for about
+// 1,400), so the last ones are written and read back beyond the first 64 KB
+// of the queue's memory before the walk reaches DEEPEST.
 Case WideTree() {
-  Case c = OnDriveC("(built-in) queue wider than the pools", "C:\\");
+  Case c = OnDriveC("(built-in) queue wider than the segment", "C:\\");
   char name[16];
+  std::string last;
   for (int a = 1; a <= 12; ++a) {
     std::snprintf(name, sizeof name, "WIDE%04d.ONE", a);
     const std::string one = name;
@@ -374,12 +378,14 @@ Case WideTree() {
       c.entries.push_back({true, 'C', two});
       for (int t = 1; t <= 12; ++t) {
         std::snprintf(name, sizeof name, "WIDE%04d.THR", t);
-        c.entries.push_back({true, 'C', two + "\\" + name});
+        last = two + "\\" + name;
+        c.entries.push_back({true, 'C', last});
       }
     }
   }
-  c.tail = "NOWHERE";
-  c.fatalMessage = "Out of string space";
+  c.entries.push_back({true, 'C', last + "\\DEEPEST"});
+  c.tail = "DEEPEST";
+  c.end = c.expectedDirs['C'] = "C:\\" + last + "\\DEEPEST";
   return c;
 }
 
