@@ -389,6 +389,31 @@ Case WideTree() {
   return c;
 }
 
+// More waiting directories than the queue always holds: 80 x 80, so 6,400
+// second-level paths of 25 bytes wait at once (173 KB with their lengths),
+// and the one sought lies below the last of them, which a dropped append
+// would have lost. A floppy image has too few clusters for this many
+// directories, so it is built on a host mount.
+Case BeyondGuaranteedEntries() {
+  Case c = OnDriveC("(built-in) more than 5,000 waiting directories", "C:\\");
+  char name[16];
+  std::string last;
+  for (int a = 1; a <= 80; ++a) {
+    std::snprintf(name, sizeof name, "WIDE%04d.ONE", a);
+    const std::string one = name;
+    c.entries.push_back({true, 'C', one});
+    for (int b = 1; b <= 80; ++b) {
+      std::snprintf(name, sizeof name, "WIDE%04d.TWO", b);
+      last = one + "\\" + name;
+      c.entries.push_back({true, 'C', last});
+    }
+  }
+  c.entries.push_back({true, 'C', last + "\\DEEPEST"});
+  c.tail = "DEEPEST";
+  c.end = c.expectedDirs['C'] = "C:\\" + last + "\\DEEPEST";
+  return c;
+}
+
 // Hidden and system directories, which only a disk image can carry, are
 // never found: stored first, DOOM or DOOMS would otherwise be the match.
 Case HiddenDirectory() {
@@ -458,6 +483,7 @@ bool CollectCases(const Options& options, std::vector<Case>& cases) {
     cases.push_back(OldDos("1 0", ""));
     cases.push_back(AnswersRunOut());
     if (options.disks == "image") cases.push_back(HiddenDirectory());
+    if (options.disks == "host") cases.push_back(BeyondGuaranteedEntries());
   }
   return true;
 }
