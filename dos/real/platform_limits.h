@@ -4,11 +4,15 @@
 // command tail at most 126, so every pool but the queue's is sized for its
 // table's full capacity and can never run out.
 //
-// The queue's ring lives outside the segment: from the paragraph after the
-// stack up to the end of the memory DOS gave the program (a .COM program
-// owns every paragraph below the segment in offset 2 of its program segment
-// prefix). The start-up refuses to run with less than kQueuePoolBytes there,
-// so the queue never holds less than it did inside the segment.
+// The queue's ring is not in SearchState: it runs from the paragraph after
+// the stack, past the end of the segment, up to the end of the memory DOS
+// gave the program (a .COM program owns every paragraph below the segment
+// number in offset 2 of its program segment prefix). q_com.ld reserves the
+// least of it, 31,744 bytes, and the start-up refuses to run without them,
+// so the queue never holds less than it did when it shared the segment:
+// about 1,500 waiting directories at an average depth of two names, each
+// costing 2 bytes and its path. DOS usually gives the program many times
+// that.
 #pragma once
 
 #include <stdint.h>
@@ -19,11 +23,6 @@ constexpr uint16_t kTextCapacity = 132;
 constexpr uint32_t kPartsPoolBytes = 132;           // the components of one tail
 constexpr uint32_t kOfferedPoolBytes = 100u * 67u;  // 100 paths of 66 bytes and a spare
 constexpr uint32_t kNamePoolBytes = 400u * 12u;     // 400 names of 8 + 1 + 3
-// The least memory the queue gets (q_com.ld reserves it, as paragraphs). Each
-// waiting directory costs 2 bytes and its path: about 1,500 of them at an
-// average depth of two names, and many times that in the memory DOS usually
-// gives.
-constexpr uint32_t kQueuePoolBytes = 31744;
 
 // The queue's ring in memory beyond the segment, addressed paragraph by
 // paragraph from `segment`. Contract: a block is at most FFF0h bytes, which

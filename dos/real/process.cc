@@ -49,8 +49,8 @@ uint32_t QueueRingStorage::bytes;
 namespace {
 
 // The queue gets every paragraph from the one after the stack to the end of
-// the program's memory; entry.S has checked that this is at least
-// kQueuePoolBytes.
+// the program's memory; entry.S has checked that this is at least the part
+// that q_com.ld reserves.
 void FindQueueMemory() {
   const uint16_t first =
       static_cast<uint16_t>(dos::CodeSegment() + (dos::Offset(__queue_start) >> 4));

@@ -31,8 +31,9 @@ SECTIONS
     . += 2048;
     __stack_top = .;
   }
-  /* kQueuePoolBytes of dos/real/platform_limits.h; the ring is reached by
-     segment, so it may run past the end of this segment. */
+  /* The least memory of the queue's ring (see dos/real/platform_limits.h);
+     the ring is reached by segment, so it may run past the end of this
+     segment. */
   .queue (NOLOAD) : ALIGN(16) {
     __queue_start = .;
     . += 31744;
