@@ -177,6 +177,44 @@ int16_t Resolve(std::string_view path, bool emptyIsCurrent, int& drive, storage:
   return 0;
 }
 
+// Measured on a 50,000-directory walk: resolving each request name by name,
+// a lookup for every component, was a third of the program's instructions.
+bool ResolveWalkRequest(std::string_view where, int& drive, storage::Components& dir) {
+  if (where.size() < 3 || where[1] != ':' || where[2] != '\\') return false;
+  const uint8_t letter = UpperAscii(where[0]);
+  if (letter < 'A' || letter > 'Z' || !Exists(letter - 'A' + 1)) return false;
+  std::string_view path = where.substr(3);
+  if (!path.empty()) {
+    if (path.back() != '\\') return false;
+    path.remove_suffix(1);
+  }
+  if (path.size() > machineState.pathLimit || (!path.empty() && path.back() == '\\')) return false;
+  // Plain names only: ".", "..", "/" and doubled separators take the long way.
+  size_t count = 0;
+  for (size_t at = 0; at < path.size();) {
+    size_t end = path.find('\\', at);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view name = path.substr(at, end - at);
+    if (name.empty() || name == "." || name == ".." ||
+        name.find('/') != std::string_view::npos) {
+      return false;
+    }
+    ++count;
+    at = end + 1;
+  }
+  drive = letter - 'A' + 1;
+  if (!storage::ExpectWalkListing(drive, path)) return false;
+  dir.resize(count);
+  size_t index = 0;
+  for (size_t at = 0; at < path.size(); ++index) {
+    size_t end = path.find('\\', at);
+    if (end == std::string_view::npos) end = path.size();
+    dir[index].assign(path.substr(at, end - at));
+    at = end + 1;
+  }
+  return true;
+}
+
 std::string_view UpToNul(const Text& text) {
   const int32_t nul = FindByte(text, 0);
   const size_t length = nul < 0 ? text.length : static_cast<size_t>(nul);

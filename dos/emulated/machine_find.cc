@@ -6,6 +6,8 @@
 // listing at find first, so directory requests between two finds (the scan
 // changes into a match, reads where it is, and changes back) leave the
 // enumeration where it was, as they do on DOS.
+#include <stdint.h>
+
 #include <vector>
 
 #include "low_level.h"
@@ -21,13 +23,21 @@ constexpr uint8_t kVolumeLabel = 8;
 constexpr uint8_t kDirectory = 16;
 constexpr size_t kNameFieldBytes = 13;  // offset 30 of the find area: 8.3 name and NUL
 
+// "." and ".." as positions among the chosen entries.
+constexpr uint32_t kDot = UINT32_MAX - 1;
+constexpr uint32_t kDotDot = UINT32_MAX;
+
+// The listing and the chosen entries keep their memory from one find first
+// to the next: a walk makes one a directory, and their strings are reused.
 struct Enumeration {
-  std::vector<storage::Entry> entries;  // what fits, "." and ".." included
+  std::vector<storage::Entry> listed;  // the directory as the storage gave it
+  std::vector<uint32_t> chosen;        // what fits, by position in `listed`, "." and ".." first
   size_t next = 0;
   int16_t end = 256 + kNoMoreFiles;  // what comes after the last entry
 };
 
 Enumeration enumeration;
+storage::Components requestDir;  // the directory of the find under way
 
 // The find area's name field. A name is written over its start with its NUL
 // and the bytes behind the NUL stay from earlier names, as in DOS's own
@@ -43,50 +53,63 @@ bool Selected(uint8_t attribute, uint8_t search) {
   return (special & ~search) == 0;
 }
 
-void WriteNameField(const std::string& name) {
+void WriteNameField(std::string_view name) {
   if (name.size() + 1 > nameField.size()) nameField.resize(name.size() + 1, 0);
   for (size_t i = 0; i < name.size(); ++i) nameField[i] = static_cast<uint8_t>(name[i]);
   nameField[name.size()] = 0;
 }
 
 Answer FindNext() {
-  if (enumeration.next >= enumeration.entries.size()) return AnswerFor(enumeration.end);
-  const storage::Entry& entry = enumeration.entries[enumeration.next++];
-  WriteNameField(entry.name);
-  attributeByte = entry.attribute;
+  if (enumeration.next >= enumeration.chosen.size()) return AnswerFor(enumeration.end);
+  const uint32_t position = enumeration.chosen[enumeration.next++];
+  if (position == kDot || position == kDotDot) {
+    WriteNameField(position == kDot ? "." : "..");
+    attributeByte = kDirectory;
+  } else {
+    const storage::Entry& entry = enumeration.listed[position];
+    WriteNameField(entry.name);
+    attributeByte = entry.attribute;
+  }
   return kSucceeded;
 }
 
 Answer FindFirst(std::string_view spec, uint8_t search) {
-  enumeration = Enumeration{};
+  enumeration.chosen.clear();
+  enumeration.next = 0;
+  enumeration.end = 256 + kNoMoreFiles;
   // The last part is the mask; what comes before it names the directory,
   // resolved as change directory resolves a path, "" being the current one.
   std::string_view where;
-  std::string_view mask = spec;
+  std::string_view maskText = spec;
   const size_t cut = spec.find_last_of("\\/");
   if (cut != std::string_view::npos) {
     where = spec.substr(0, cut + 1);
-    mask = spec.substr(cut + 1);
+    maskText = spec.substr(cut + 1);
   } else if (spec.size() >= 2 && spec[1] == ':') {
     where = spec.substr(0, 2);
-    mask = spec.substr(2);
+    maskText = spec.substr(2);
   }
+  const machine::Mask mask(maskText);
   int drive = 0;
-  storage::Components dir;
-  bool touched = false;
-  const int16_t resolved = Resolve(where, true, drive, dir, touched);
-  if (resolved != 0) return AnswerFor(resolved);
-
-  std::vector<storage::Entry> listed;
-  const int16_t listing = storage::List(drive, dir, listed);
-  if (!dir.empty()) {
-    for (const char* special : {".", ".."}) {
-      if (FitsMask(mask, special)) enumeration.entries.push_back({special, kDirectory});
-    }
+  storage::Components& dir = requestDir;
+  // A walk's request of a whole directory may skip the lookups of its path.
+  const bool walkRequest = mask.TakesEveryName() && (search & kDirectory) != 0 &&
+                           ResolveWalkRequest(where, drive, dir);
+  if (!walkRequest) {
+    bool touched = false;
+    const int16_t resolved = Resolve(where, true, drive, dir, touched);
+    if (resolved != 0) return AnswerFor(resolved);
   }
-  for (storage::Entry& entry : listed) {
-    if (Selected(entry.attribute, search) && FitsMask(mask, entry.name)) {
-      enumeration.entries.push_back(std::move(entry));
+
+  const int16_t listing = storage::List(drive, dir, enumeration.listed);
+  if (!dir.empty()) {
+    if (mask.Fits(".")) enumeration.chosen.push_back(kDot);
+    if (mask.Fits("..")) enumeration.chosen.push_back(kDotDot);
+  }
+  const std::vector<storage::Entry>& listed = enumeration.listed;
+  for (size_t i = 0; i < listed.size(); ++i) {
+    if (Selected(listed[i].attribute, search) && mask.Fits(listed[i].name)) {
+      enumeration.chosen.push_back(static_cast<uint32_t>(i));
     }
   }
   // A listing that failed half-way delivers what it got, then its failure.

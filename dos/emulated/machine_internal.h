@@ -55,6 +55,12 @@ int16_t ResultOf(Answer answer);
 int16_t Resolve(std::string_view path, bool emptyIsCurrent, int& drive, storage::Components& dir,
                 bool& touchedMedium);
 
+// The walk's own request of a directory, "X:\\NAME\\NAME\\" with plain
+// presented names: when the storage vouches for the path as it stands
+// (storage::ExpectWalkListing), sets `drive` and `dir` without a lookup and
+// returns true; otherwise false, and the caller resolves the path.
+bool ResolveWalkRequest(std::string_view where, int& drive, storage::Components& dir);
+
 // The bytes of a NUL-terminated text, up to its NUL.
 std::string_view UpToNul(const Text& text);
 

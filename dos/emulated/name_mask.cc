@@ -43,19 +43,35 @@ Halves Split(std::string_view text, bool isMask) {
 }
 
 template <size_t Width>
-bool Fits(const std::array<char, Width>& mask, const std::array<char, Width>& name) {
-  for (size_t i = 0; i < Width; ++i) {
-    if (mask[i] != '?' && mask[i] != name[i]) return false;
+bool AllAny(const std::array<char, Width>& half) {
+  for (char c : half) {
+    if (c != '?') return false;
   }
   return true;
 }
 
 }  // namespace
 
-bool FitsMask(std::string_view mask, std::string_view name) {
+bool FitsMask(std::string_view mask, std::string_view name) { return Mask(mask).Fits(name); }
+
+Mask::Mask(std::string_view mask) {
   const Halves m = Split(mask, true);
+  for (size_t i = 0; i < kNameWidth; ++i) name_[i] = m.name[i];
+  for (size_t i = 0; i < kExtensionWidth; ++i) extension_[i] = m.extension[i];
+  takesEveryName_ = AllAny(m.name) && AllAny(m.extension);
+}
+
+// A walk's "????????.???" takes every entry: the test is skipped for it.
+bool Mask::Fits(std::string_view name) const {
+  if (takesEveryName_) return true;
   const Halves n = Split(name, false);
-  return Fits(m.name, n.name) && Fits(m.extension, n.extension);
+  for (size_t i = 0; i < kNameWidth; ++i) {
+    if (name_[i] != '?' && name_[i] != n.name[i]) return false;
+  }
+  for (size_t i = 0; i < kExtensionWidth; ++i) {
+    if (extension_[i] != '?' && extension_[i] != n.extension[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace machine

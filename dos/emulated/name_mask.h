@@ -12,4 +12,18 @@ namespace machine {
 // A "*" in the mask fits the rest of its half.
 bool FitsMask(std::string_view mask, std::string_view name);
 
+// A mask split once, for a find that holds it against every entry.
+class Mask {
+ public:
+  explicit Mask(std::string_view mask);
+  bool Fits(std::string_view name) const;
+  // True when every name fits: all "?" (or "*") in both halves.
+  bool TakesEveryName() const { return takesEveryName_; }
+
+ private:
+  char name_[8];
+  char extension_[3];
+  bool takesEveryName_;
+};
+
 }  // namespace machine

@@ -41,4 +41,13 @@ int16_t Lookup(int drive, const Components& dir, std::string_view typed, std::st
 // delivers those entries before it reports the code.
 int16_t List(int drive, const Components& dir, std::vector<Entry>& entries);
 
+// Optional, for speed: no answer above depends on it, and a storage may
+// answer false to every call (memory/ does). The machine is about to resolve
+// and list `path` of `drive` (presented names joined by "\", "" for the
+// root) for a find that takes every name and asks for directories, as a walk
+// does. True when the storage vouches that resolving the path name by name
+// would find a directory under exactly these names, so that the machine may
+// skip the lookups. A storage may use the call to read ahead.
+bool ExpectWalkListing(int drive, std::string_view path);
+
 }  // namespace storage

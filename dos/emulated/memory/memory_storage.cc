@@ -189,4 +189,7 @@ int16_t List(int drive, const Components& dir, std::vector<Entry>& entries) {
   return node->failing ? node->failCode : 0;
 }
 
+// Every request resolves name by name here, so that the tests see each lookup.
+bool ExpectWalkListing(int, std::string_view) { return false; }
+
 }  // namespace storage

@@ -1,0 +1,409 @@
+// Reading a host directory and presenting it as a DOS with long names would
+// show it.
+//
+// Cost, measured on a 50,000-directory tree (210,000 entries, warm cache):
+// the kernel's part (open, getdents64, close) is about 9 us a directory and
+// the same for every walker; what is ours is kept to a few hundred
+// instructions an entry: names go into one arena per listing that is reused,
+// the sort is over 16-byte keys holding the first 8 presented bytes, and the
+// alias rules (a hash set of every name shown) run only for a directory that
+// needs an alias at all. The version that kept a std::string per name and a
+// set per listing took 7,000 instructions an entry.
+#include "host_listing.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace host_listing {
+namespace {
+
+constexpr int kAliasBaseLength = 6;
+// 64 KiB takes a directory of about 2,000 entries in one read; every
+// directory still needs a second read to learn that it has ended.
+constexpr size_t kReadBytes = 64 * 1024;
+
+std::atomic<uint64_t> opened{0};
+
+bool AliasKeeps(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return c != 0 &&
+         std::string_view("!#$%&'()-@^_`{}").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+uint64_t PrefixOf(const char* bytes, size_t length) {
+  uint64_t prefix = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(bytes[i]) : 0u);
+  }
+  return prefix;
+}
+
+int CompareBytes(std::string_view a, std::string_view b) {
+  const int order = memcmp(a.data(), b.data(), a.size() < b.size() ? a.size() : b.size());
+  if (order != 0) return order;
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+}  // namespace
+
+// Failures of the device or of the link to it are critical errors, as DOS's
+// critical-error handler would have been called for them: 2 (drive not
+// ready) for a medium, device or network share that is not there, 11 (read
+// fault) for a read that failed, 12 (general failure) for a filesystem that
+// reports itself damaged. The rest are ordinary DOS errors, 256 + n. (Some of
+// these codes are Linux's own.)
+int16_t ResultOfErrno(int error) {
+  switch (error) {
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+#endif
+    case ENXIO:
+    case ENODEV:
+    case ESTALE:
+    case ENOTCONN:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ETIMEDOUT:
+#ifdef ENOLINK
+    case ENOLINK:
+#endif
+      return 2;
+#ifdef EMEDIUMTYPE
+    case EMEDIUMTYPE:
+      return 7;  // unknown media
+#endif
+    case EIO:
+#ifdef EREMOTEIO
+    case EREMOTEIO:
+#endif
+      return 11;
+#ifdef EUCLEAN
+    case EUCLEAN:
+      return 12;
+#endif
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return 256 + 3;  // path not found
+    case EMFILE:
+    case ENFILE:
+      return 256 + 4;  // too many open files
+    case EACCES:
+    case EPERM:
+      return 256 + 5;  // access denied
+    case ENOMEM:
+      return 256 + 8;  // insufficient memory
+    default:
+      return 256 + 31;  // general failure
+  }
+}
+
+// A DOS path cannot carry a "\" (its separator), a control character, or a
+// blank at either end (DOS strips them from a typed name).
+bool PathCanCarry(std::string_view name) {
+  if (name.empty() || name.front() == ' ' || name.back() == ' ') return false;
+  for (unsigned char c : name) {
+    if (c == '\\' || c < 32 || c == 127) return false;
+  }
+  return true;
+}
+
+std::string UpperAscii(std::string_view name) {
+  std::string up(name);
+  for (char& c : up) c = Upper(c);
+  return up;
+}
+
+// Characters an alias keeps: those of a plain DOS short name, minus "~",
+// which separates the alias's number.
+std::string AliasBase(std::string_view upper) {
+  std::string base;
+  for (unsigned char c : upper) {
+    if (static_cast<int>(base.size()) == kAliasBaseLength) break;
+    if (AliasKeeps(c)) base.push_back(static_cast<char>(c));
+  }
+  return base;
+}
+
+uint64_t DirectoriesOpened() { return opened.load(std::memory_order_relaxed); }
+
+std::string JoinHost(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  path.append(name);
+  return path;
+}
+
+void Listing::Clear() {
+  arena.clear();
+  items.clear();
+  aliased.clear();
+  code = 0;
+}
+
+const Item* Listing::Match(std::string_view typed) const {
+  std::string upper = UpperAscii(typed);
+  auto at = std::lower_bound(items.begin(), items.end(), upper,
+                             [this](const Item& item, const std::string& name) {
+                               return CompareBytes(Presented(item), name) < 0;
+                             });
+  if (at != items.end() && Presented(*at) == upper) return &*at;
+  // Only an aliased entry can be named by its host name, as every other
+  // entry is shown as that name upper-cased.
+  for (uint32_t index : aliased) {
+    if (UpperAscii(Host(items[index])) == upper) return &items[index];
+  }
+  return nullptr;
+}
+
+void SystemPoints::Set(const std::vector<std::string>& points) {
+  points_ = points;
+  parents_.clear();
+  for (const std::string& point : points) {
+    const size_t slash = point.rfind('/');
+    if (slash == std::string::npos) continue;
+    std::string parent = slash == 0 ? "/" : point.substr(0, slash);
+    if (std::find(parents_.begin(), parents_.end(), parent) == parents_.end()) {
+      parents_.push_back(parent);
+    }
+  }
+}
+
+// A handful of points: a scan that compares lengths first is cheaper per
+// directory than hashing the path.
+bool SystemPoints::MayHold(std::string_view dir) const {
+  for (const std::string& parent : parents_) {
+    if (parent.size() == dir.size() && parent == dir) return true;
+  }
+  return false;
+}
+
+bool SystemPoints::Is(std::string_view dir, std::string_view name) const {
+  const std::string path = JoinHost(dir, name);
+  return std::find(points_.begin(), points_.end(), path) != points_.end();
+}
+
+Reader::Reader() : buffer_(kReadBytes) {}
+
+int16_t Reader::Read(const std::string& hostPath, const SystemPoints& system, Listing& listing) {
+  listing.Clear();
+  raw_.clear();
+  // O_NOFOLLOW: the path was built from entries that were directories, never
+  // links; should one have turned into a link since, it is not followed.
+  const int fd = open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  opened.fetch_add(1, std::memory_order_relaxed);
+  if (fd < 0) {
+    listing.code = ResultOfErrno(errno);
+    return listing.code;
+  }
+  listing.code = ReadEntries(fd, listing);
+  Present(hostPath, system, listing);
+  return listing.code;
+}
+
+// Reads the entries of the open directory `fd`, which it closes, into the
+// arena and raw_: the name, and whether the entry itself (a link is not
+// followed) is a directory, from the entry's type, with a stat only where the
+// filesystem does not give one.
+int16_t Reader::ReadEntries(int fd, Listing& listing) {
+  int16_t code = 0;
+  auto add = [this, fd, &listing](const char* name, unsigned char type) {
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) return;
+    bool directory = type == DT_DIR;
+    if (type == DT_UNKNOWN) {
+      struct stat st;
+      if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+      directory = S_ISDIR(st.st_mode);
+    }
+    const size_t length = strlen(name);
+    raw_.push_back(Raw{static_cast<uint32_t>(listing.arena.size()), static_cast<uint16_t>(length),
+                       directory});
+    listing.arena.append(name, length);
+  };
+#ifdef __linux__
+  // getdents64 itself: readdir would first stat the directory to size its
+  // buffer, one more call per directory of a walk.
+  for (;;) {
+    const long got = syscall(SYS_getdents64, fd, buffer_.data(), buffer_.size());
+    if (got <= 0) {
+      if (got < 0) code = ResultOfErrno(errno);
+      break;
+    }
+    for (long at = 0; at < got;) {
+      // struct linux_dirent64: ino 8, off 8, reclen 2, type 1, name.
+      const char* record = buffer_.data() + at;
+      uint16_t length;
+      memcpy(&length, record + 16, sizeof length);
+      add(record + 19, static_cast<unsigned char>(record[18]));
+      at += length;
+    }
+  }
+  close(fd);
+#else
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return ResultOfErrno(errno);
+  }
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0) code = ResultOfErrno(errno);
+      break;
+    }
+#ifdef _DIRENT_HAVE_D_TYPE
+    add(entry->d_name, entry->d_type);
+#else
+    add(entry->d_name, DT_UNKNOWN);
+#endif
+  }
+  closedir(dir);
+#endif
+  return code;
+}
+
+uint8_t Reader::AttributeOf(const std::string& hostPath, const SystemPoints& system,
+                            bool mayHoldSystem, std::string_view host, bool directory) const {
+  uint8_t attribute = directory ? kDirectory : kArchive;
+  if (host[0] == '.') attribute |= kHidden;
+  if (mayHoldSystem && system.Is(hostPath, host)) attribute |= kSystem;
+  return attribute;
+}
+
+// Names are shown upper-cased (a to z only) and otherwise as they stand. A
+// name that a DOS path cannot carry, or that would show as the name of an
+// entry earlier in host order (an upper-case twin), is shown as an alias (see
+// PresentWithAliases). Most directories need none: their entries are sorted
+// once, by the upper-cased names, and a twin shows up there as a neighbour.
+void Reader::Present(const std::string& hostPath, const SystemPoints& system, Listing& listing) {
+  const size_t count = raw_.size();
+  std::string& arena = listing.arena;
+  uppers_.resize(count);
+  keys_.resize(count);
+  arena.reserve(arena.size() * 2);
+  bool needsAlias = false;
+  for (size_t i = 0; i < count; ++i) {
+    const Raw& entry = raw_[i];
+    const size_t at = arena.size();
+    arena.resize(at + entry.length);
+    const char* host = arena.data() + entry.name;
+    char* upper = arena.data() + at;
+    for (size_t k = 0; k < entry.length; ++k) upper[k] = Upper(host[k]);
+    if (!PathCanCarry(std::string_view(host, entry.length))) needsAlias = true;
+    uppers_[i] = static_cast<uint32_t>(at);
+    keys_[i] = Key{PrefixOf(upper, entry.length), static_cast<uint32_t>(i)};
+  }
+  auto upperOf = [this, &arena](uint32_t i) {
+    return std::string_view(arena.data() + uppers_[i], raw_[i].length);
+  };
+  if (!needsAlias) {
+    std::sort(keys_.begin(), keys_.end(), [&upperOf](const Key& a, const Key& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      return CompareBytes(upperOf(a.index), upperOf(b.index)) < 0;
+    });
+    for (size_t i = 1; i < count && !needsAlias; ++i) {
+      needsAlias = keys_[i].prefix == keys_[i - 1].prefix &&
+                   upperOf(keys_[i].index) == upperOf(keys_[i - 1].index);
+    }
+  }
+  if (needsAlias) {
+    PresentWithAliases(hostPath, system, listing);
+    return;
+  }
+  const bool mayHoldSystem = system.MayHold(hostPath);
+  listing.items.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const Raw& entry = raw_[keys_[i].index];
+    Item& item = listing.items[i];
+    item.host = entry.name;
+    item.hostLength = entry.length;
+    item.presented = uppers_[keys_[i].index];
+    item.presentedLength = entry.length;
+    item.attribute = AttributeOf(hostPath, system, mayHoldSystem,
+                                 std::string_view(arena.data() + entry.name, entry.length),
+                                 entry.directory);
+  }
+}
+
+// The alias of an entry: up to six of its plain characters, "~" and the
+// lowest number that no other entry of the directory shows. Everything is
+// decided in sorted host order, so the same directory contents always give
+// the same aliases.
+void Reader::PresentWithAliases(const std::string& hostPath, const SystemPoints& system,
+                                Listing& listing) {
+  const size_t count = raw_.size();
+  std::string& arena = listing.arena;
+  auto hostOf = [this, &arena](uint32_t i) {
+    return std::string_view(arena.data() + raw_[i].name, raw_[i].length);
+  };
+  std::vector<uint32_t> hostOrder(count);
+  for (uint32_t i = 0; i < count; ++i) hostOrder[i] = i;
+  std::sort(hostOrder.begin(), hostOrder.end(),
+            [&hostOf](uint32_t a, uint32_t b) { return CompareBytes(hostOf(a), hostOf(b)) < 0; });
+  const bool mayHoldSystem = system.MayHold(hostPath);
+  std::vector<std::string> presented(count);
+  std::vector<bool> aliased(count, false);
+  std::unordered_set<std::string> shown;
+  for (uint32_t i : hostOrder) {
+    std::string upper(arena.data() + uppers_[i], raw_[i].length);
+    if (PathCanCarry(hostOf(i)) && shown.insert(upper).second) {
+      presented[i] = std::move(upper);
+    } else {
+      aliased[i] = true;
+    }
+  }
+  std::unordered_map<std::string, int> lastNumber;
+  for (uint32_t i : hostOrder) {
+    if (!aliased[i]) continue;
+    std::string base = AliasBase(std::string_view(arena.data() + uppers_[i], raw_[i].length));
+    int& number = lastNumber[base];
+    std::string alias;
+    do {
+      alias = base + "~" + std::to_string(++number);
+    } while (shown.count(alias) != 0);
+    shown.insert(alias);
+    presented[i] = std::move(alias);
+  }
+  // The entries go into presented order; the aliased ones are also kept by
+  // their position there, in host order, for the lookup by host name.
+  std::vector<uint32_t> order(count);
+  for (uint32_t i = 0; i < count; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&presented](uint32_t a, uint32_t b) { return presented[a] < presented[b]; });
+  std::vector<uint32_t> positionOf(count);
+  listing.items.resize(count);
+  for (uint32_t k = 0; k < count; ++k) {
+    const uint32_t i = order[k];
+    positionOf[i] = k;
+    Item& item = listing.items[k];
+    item.host = raw_[i].name;
+    item.hostLength = raw_[i].length;
+    if (aliased[i]) {
+      item.presented = static_cast<uint32_t>(arena.size());
+      arena.append(presented[i]);
+    } else {
+      item.presented = uppers_[i];
+    }
+    item.presentedLength = static_cast<uint16_t>(presented[i].size());
+    item.attribute = AttributeOf(hostPath, system, mayHoldSystem, hostOf(i), raw_[i].directory);
+  }
+  for (uint32_t i : hostOrder) {
+    if (aliased[i]) listing.aliased.push_back(positionOf[i]);
+  }
+}
+
+}  // namespace host_listing

@@ -1,0 +1,114 @@
+// One host directory read and presented as the emulated machine shows it:
+// names upper-cased, aliases where a DOS path cannot carry a name, the
+// attribute bits, in presented order.
+//
+// Contract: a Reader serves one thread at a time and keeps its buffers from
+// one directory to the next; a Listing keeps its arena, so that a walk that
+// reads into the same Listing allocates nothing per entry once warm. The
+// mount facts are set once at start-up and only read afterwards, from any
+// thread.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host_listing {
+
+constexpr uint8_t kHidden = 2;
+constexpr uint8_t kSystem = 4;
+constexpr uint8_t kDirectory = 16;
+constexpr uint8_t kArchive = 32;
+
+// How a host failure (an errno value) reads to the machine: a critical-error
+// code 1..255, or 256 + a DOS error.
+int16_t ResultOfErrno(int error);
+inline bool IsCritical(int16_t code) { return code > 0 && code < 256; }
+
+// A name a DOS path can carry, and the start of an alias for one it cannot.
+bool PathCanCarry(std::string_view name);
+std::string UpperAscii(std::string_view name);
+std::string AliasBase(std::string_view upper);
+
+// Directories opened for listing since the start, by every thread.
+uint64_t DirectoriesOpened();
+
+// "dir/name", with no doubled "/" after the root "/".
+std::string JoinHost(std::string_view dir, std::string_view name);
+
+struct Item {
+  uint32_t host;       // offset of the host name in the arena
+  uint32_t presented;  // offset of the presented name in the arena
+  uint16_t hostLength;
+  uint16_t presentedLength;
+  uint8_t attribute;
+};
+
+struct Listing {
+  std::string arena;              // every name, host and presented
+  std::vector<Item> items;        // in presented order
+  std::vector<uint32_t> aliased;  // items shown under an alias, in host order
+  int16_t code = 0;               // 0, or the failure after what was read
+
+  std::string_view Host(const Item& item) const {
+    return std::string_view(arena.data() + item.host, item.hostLength);
+  }
+  std::string_view Presented(const Item& item) const {
+    return std::string_view(arena.data() + item.presented, item.presentedLength);
+  }
+  static bool IsDirectory(const Item& item) { return (item.attribute & kDirectory) != 0; }
+  void Clear();
+  // The bytes it holds, as the read-ahead counts its buffer.
+  size_t Bytes() const { return arena.size() + items.size() * sizeof(Item); }
+  // The entry that `typed` names: the one shown under that name, else the
+  // first in host order whose own name is `typed` in some case.
+  const Item* Match(std::string_view typed) const;
+};
+
+// The kernel pseudo-filesystems' mount points, whose entries show as system.
+class SystemPoints {
+ public:
+  void Set(const std::vector<std::string>& points);
+  // Whether `dir` holds one of them: only then is a listing checked entry by
+  // entry.
+  bool MayHold(std::string_view dir) const;
+  bool Is(std::string_view dir, std::string_view name) const;
+
+ private:
+  std::vector<std::string> points_;
+  std::vector<std::string> parents_;
+};
+
+class Reader {
+ public:
+  Reader();
+  // Reads `hostPath` into `listing` (cleared first); returns listing.code.
+  int16_t Read(const std::string& hostPath, const SystemPoints& system, Listing& listing);
+
+ private:
+  struct Raw {
+    uint32_t name;
+    uint16_t length;
+    bool directory;
+  };
+  struct Key {
+    uint64_t prefix;  // the first 8 presented bytes, most significant first
+    uint32_t index;
+  };
+  int16_t ReadEntries(int fd, Listing& listing);
+  void Present(const std::string& hostPath, const SystemPoints& system, Listing& listing);
+  void PresentWithAliases(const std::string& hostPath, const SystemPoints& system,
+                          Listing& listing);
+  uint8_t AttributeOf(const std::string& hostPath, const SystemPoints& system, bool mayHoldSystem,
+                      std::string_view host, bool directory) const;
+
+  std::vector<char> buffer_;  // getdents64's
+  std::vector<Raw> raw_;
+  std::vector<Key> keys_;
+  std::vector<uint32_t> uppers_;  // offset of each raw entry's upper-cased name
+};
+
+}  // namespace host_listing

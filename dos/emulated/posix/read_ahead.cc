@@ -1,0 +1,414 @@
+// Walk: the expected directories of a walk, and the threads that read them
+// ahead.
+#include "read_ahead.h"
+
+#include <sched.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+
+namespace read_ahead {
+namespace {
+
+// Listings read ahead of the head at most, and their bytes: enough to keep
+// several reads in flight on a cold disk, small beside the walk's own queue.
+constexpr uint64_t kWindow = 256;
+constexpr size_t kBufferBytes = 4u << 20;
+// Idle threads are woken for this many directories at once: waking one per
+// directory cost the machine's thread a futex call each.
+constexpr uint64_t kRefill = 32;
+// How far past the head a request is looked for (directories the walk
+// passed over, their path too long for it).
+constexpr size_t kSearchAhead = 256;
+// A slot keeps no more than this of a large listing it held.
+constexpr size_t kSlotKeepBytes = 16u << 10;
+constexpr unsigned kMostWorkers = 64;
+constexpr unsigned kDefaultWorkers = 4;
+
+inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsUpperOf(std::string_view upper, std::string_view name) {
+  if (upper.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (upper[i] != Upper(name[i])) return false;
+  }
+  return true;
+}
+
+bool SamePath(std::string_view presented, const storage::Components& dir) {
+  size_t at = 0;
+  for (size_t i = 0; i < dir.size(); ++i) {
+    if (i > 0) {
+      if (at >= presented.size() || presented[at] != '\\') return false;
+      ++at;
+    }
+    const std::string& name = dir[i];
+    if (presented.compare(at, name.size(), name) != 0) return false;
+    at += name.size();
+  }
+  return at == presented.size();
+}
+
+std::string_view LastName(std::string_view path) {
+  const size_t cut = path.rfind('\\');
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+unsigned CoresOfThisProcess() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return 1;
+}
+
+}  // namespace
+
+unsigned WorkersWanted() {
+  const char* asked = getenv("Q_READAHEAD");
+  if (asked != nullptr && strcmp(asked, "0") == 0) return 0;
+  if (asked != nullptr && asked[0] != '\0') {
+    // 2 or more asks for that many threads, even on one core.
+    char* end = nullptr;
+    const unsigned long count = strtoul(asked, &end, 10);
+    if (end != asked && *end == '\0' && count >= 2) {
+      return count < kMostWorkers ? static_cast<unsigned>(count) : kMostWorkers;
+    }
+  }
+  const unsigned cores = CoresOfThisProcess();
+  if (cores <= 1) return 0;
+  return std::min(cores - 1, kDefaultWorkers);
+}
+
+uint64_t Walk::Fifo::Add(std::string_view text) {
+  const uint64_t at = base + bytes.size();
+  bytes.append(text);
+  return at;
+}
+
+void Walk::Fifo::ReleaseBefore(uint64_t offset) {
+  const uint64_t released = offset - base;
+  if (released == bytes.size()) {
+    bytes.clear();
+    base = offset;
+  } else if (released >= (64u << 10) && released * 2 >= bytes.size()) {
+    bytes.erase(0, released);
+    base = offset;
+  }
+}
+
+void Walk::Fifo::Clear() {
+  base += bytes.size();
+  bytes.clear();
+}
+
+void Walk::Begin(int drive, const std::string& rootHost, const host_listing::Listing& root) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  Forget();
+  drive_ = drive;
+  rootLength_ = rootHost.size();
+  const uint64_t parent = AddParent(rootHost, "", true);
+  AddChildren(root, kNamesRecorded, parent);
+  ReleaseUnused();
+  if (idleWorkers_ > 0) workCv_.notify_all();
+}
+
+bool Walk::Expect(int drive, std::string_view path) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (nodes_.empty() || drive != drive_) return false;
+  if (HeadPlace().presented == path) return true;
+  const std::string_view last = LastName(path);
+  const size_t reach = std::min(kSearchAhead, nodes_.size() - 1);
+  for (size_t k = 1; k <= reach; ++k) {
+    if (ShownName(nodes_[k], scratch_) != last) continue;
+    PresentedOf(nodes_[k], scratch_);
+    if (scratch_ != path) continue;
+    for (size_t i = 0; i < k; ++i) DropFront();
+    ReleaseUnused();
+    return true;
+  }
+  return false;
+}
+
+bool Walk::Expect(int drive, const storage::Components& dir) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (nodes_.empty() || drive != drive_ || dir.empty()) return false;
+  if (SamePath(HeadPlace().presented, dir)) return true;
+  const std::string& last = dir.back();
+  const size_t reach = std::min(kSearchAhead, nodes_.size() - 1);
+  for (size_t k = 1; k <= reach; ++k) {
+    if (ShownName(nodes_[k], scratch_) != last) continue;
+    PresentedOf(nodes_[k], scratch_);
+    if (!SamePath(scratch_, dir)) continue;
+    for (size_t i = 0; i < k; ++i) DropFront();
+    ReleaseUnused();
+    return true;
+  }
+  return false;
+}
+
+void Walk::Engage() {
+  if (!workers_.empty() || workersWanted_ == 0) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  slots_.resize(kWindow + workersWanted_);
+  freeSlots_.clear();
+  for (size_t i = slots_.size(); i > 0; --i) freeSlots_.push_back(static_cast<uint16_t>(i - 1));
+  lock.unlock();
+  // The threads inherit a mask that blocks everything: a break or a stop
+  // is then always taken by the machine's thread, where the program acts on
+  // it.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  for (unsigned i = 0; i < workersWanted_; ++i) workers_.emplace_back(&Walk::Work, this);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+void Walk::Take(host_listing::Reader& reader, host_listing::Listing& listing, Place& place) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  place = HeadPlace();
+  const Node& head = nodes_.front();
+  const bool derived = parents_[head.parent - firstParent_].derived && head.aliasLength == 0;
+  if (nodes_.front().state == kWaiting) {
+    // Not claimed by any thread: read it here, at once.
+    nodes_.front().state = kReading;
+    claim_ = std::max(claim_, first_ + 1);
+    lock.unlock();
+    reader.Read(place.host, system_, listing);
+    lock.lock();
+  } else {
+    if (nodes_.front().state == kReading) {
+      takerWaits_ = true;
+      takeCv_.wait(lock, [this] { return nodes_.front().state == kRead; });
+      takerWaits_ = false;
+    }
+    Node& read = nodes_.front();
+    std::swap(listing, slots_[read.slot]);
+    buffered_ -= listing.Bytes();
+    FreeSlot(read.slot);
+    read.state = kReading;  // its slot is free again
+  }
+  DropFront();
+  size_t children = 0;
+  for (const host_listing::Item& item : listing.items) {
+    if (item.attribute == host_listing::kDirectory) ++children;
+  }
+  if (children > 0) {
+    const uint64_t parent = AddParent(place.host, place.presented, derived);
+    AddChildren(listing, kNamesRecorded - 2, parent);
+  }
+  ReleaseUnused();
+  if (idleWorkers_ > 0 && CanClaim()) {
+    const uint64_t end = first_ + nodes_.size();
+    const uint64_t claimable = std::min(end, first_ + kWindow) - claim_;
+    if (claimable >= kRefill || claim_ + claimable == end) workCv_.notify_all();
+  }
+}
+
+const Place* Walk::Next() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (nodes_.empty()) return nullptr;
+  return &HeadPlace();
+}
+
+void Walk::Stop() {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  workCv_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+  std::unique_lock<std::mutex> lock(mutex_);
+  stop_ = false;
+  Forget();
+  slots_.clear();
+  freeSlots_.clear();
+  buffered_ = 0;
+}
+
+// Whether a worker may claim a directory now.
+bool Walk::CanClaim() const {
+  return !stop_ && claim_ < first_ + nodes_.size() && claim_ < first_ + kWindow &&
+         !freeSlots_.empty() && buffered_ < kBufferBytes;
+}
+
+void Walk::Work() {
+  host_listing::Reader reader;
+  std::string path;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    if (!CanClaim()) {
+      ++idleWorkers_;
+      workCv_.wait(lock, [this] { return stop_ || CanClaim(); });
+      --idleWorkers_;
+    }
+    if (stop_) return;
+    const uint64_t number = claim_++;
+    Node& node = nodes_[number - first_];
+    node.state = kReading;
+    const uint16_t slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    HostOf(node, path);
+    const uint64_t generation = generation_;
+    lock.unlock();
+    reader.Read(path, system_, slots_[slot]);
+    lock.lock();
+    if (generation != generation_ || number < first_) {
+      FreeSlot(slot);  // passed over while it was read
+      continue;
+    }
+    Node& done = nodes_[number - first_];
+    done.state = kRead;
+    done.slot = slot;
+    buffered_ += slots_[slot].Bytes();
+    if (takerWaits_ && number == first_) takeCv_.notify_one();
+  }
+}
+
+void Walk::Forget() {
+  for (const Node& node : nodes_) {
+    if (node.state == kRead) FreeSlot(node.slot);
+  }
+  nodes_.clear();
+  parents_.clear();
+  firstParent_ = 0;
+  names_.Clear();
+  paths_.Clear();
+  ++generation_;
+  headNumber_ = UINT64_MAX;
+  claim_ = first_;
+  buffered_ = 0;
+  drive_ = 0;
+}
+
+uint64_t Walk::AddParent(std::string_view host, std::string_view presented, bool derived) {
+  Parent parent;
+  parent.bytes = paths_.Add(host);
+  parent.hostLength = static_cast<uint32_t>(host.size());
+  parent.derived = derived;
+  parent.presentedLength = 0;
+  if (!derived) {
+    paths_.Add(presented);
+    parent.presentedLength = static_cast<uint32_t>(presented.size());
+  }
+  parents_.push_back(parent);
+  return firstParent_ + parents_.size() - 1;
+}
+
+// The subdirectories the walk records, in listing order, at most `limit`.
+void Walk::AddChildren(const host_listing::Listing& listing, size_t limit, uint64_t parent) {
+  size_t added = 0;
+  for (const host_listing::Item& item : listing.items) {
+    if (added == limit) break;
+    if (item.attribute != host_listing::kDirectory) continue;
+    const std::string_view host = listing.Host(item);
+    const std::string_view shown = listing.Presented(item);
+    Node node;
+    node.bytes = names_.Add(host);
+    node.parent = parent;
+    node.hostLength = static_cast<uint16_t>(host.size());
+    node.aliasLength = 0;
+    if (!IsUpperOf(shown, host)) {
+      names_.Add(shown);
+      node.aliasLength = static_cast<uint16_t>(shown.size());
+    }
+    node.state = kWaiting;
+    node.slot = 0;
+    nodes_.push_back(node);
+    ++added;
+  }
+}
+
+void Walk::DropFront() {
+  const Node& node = nodes_.front();
+  if (node.state == kRead) {
+    buffered_ -= slots_[node.slot].Bytes();
+    FreeSlot(node.slot);
+  }
+  nodes_.pop_front();
+  ++first_;
+  claim_ = std::max(claim_, first_);
+}
+
+// Parents no waiting node needs, and the bytes of what has gone.
+void Walk::ReleaseUnused() {
+  const uint64_t oldestNeeded = nodes_.empty() ? firstParent_ + parents_.size()
+                                               : nodes_.front().parent;
+  while (!parents_.empty() && firstParent_ < oldestNeeded) {
+    parents_.pop_front();
+    ++firstParent_;
+  }
+  names_.ReleaseBefore(nodes_.empty() ? names_.base + names_.bytes.size() : nodes_.front().bytes);
+  paths_.ReleaseBefore(parents_.empty() ? paths_.base + paths_.bytes.size()
+                                        : parents_.front().bytes);
+}
+
+void Walk::HostOf(const Node& node, std::string& out) const {
+  const Parent& parent = parents_[node.parent - firstParent_];
+  out.assign(paths_.At(parent.bytes), parent.hostLength);
+  if (out.empty() || out.back() != '/') out.push_back('/');
+  out.append(names_.At(node.bytes), node.hostLength);
+}
+
+void Walk::PresentedOfParent(const Parent& parent, std::string& out) const {
+  out.clear();
+  if (!parent.derived) {
+    out.assign(paths_.At(parent.bytes + parent.hostLength), parent.presentedLength);
+    return;
+  }
+  const char* host = paths_.At(parent.bytes);
+  if (parent.hostLength == rootLength_) return;
+  // Below "/" the first name starts right after it; below any other root,
+  // after the "/" that follows the root.
+  const size_t start = host[rootLength_ - 1] == '/' ? rootLength_ : rootLength_ + 1;
+  out.resize(parent.hostLength - start);
+  for (size_t i = start; i < parent.hostLength; ++i) {
+    out[i - start] = host[i] == '/' ? '\\' : Upper(host[i]);
+  }
+}
+
+void Walk::PresentedOf(const Node& node, std::string& out) const {
+  PresentedOfParent(parents_[node.parent - firstParent_], out);
+  if (!out.empty()) out.push_back('\\');
+  const char* host = names_.At(node.bytes);
+  if (node.aliasLength != 0) {
+    out.append(host + node.hostLength, node.aliasLength);
+    return;
+  }
+  const size_t at = out.size();
+  out.resize(at + node.hostLength);
+  for (size_t i = 0; i < node.hostLength; ++i) out[at + i] = Upper(host[i]);
+}
+
+std::string_view Walk::ShownName(const Node& node, std::string& scratch) const {
+  const char* host = names_.At(node.bytes);
+  if (node.aliasLength != 0) return std::string_view(host + node.hostLength, node.aliasLength);
+  scratch.resize(node.hostLength);
+  for (size_t i = 0; i < node.hostLength; ++i) scratch[i] = Upper(host[i]);
+  return scratch;
+}
+
+void Walk::FreeSlot(uint16_t slot) {
+  host_listing::Listing& listing = slots_[slot];
+  if (listing.arena.capacity() > kSlotKeepBytes) {
+    listing = host_listing::Listing();
+  } else {
+    listing.Clear();
+  }
+  freeSlots_.push_back(slot);
+}
+
+const Place& Walk::HeadPlace() {
+  if (headNumber_ != first_) {
+    const Node& node = nodes_.front();
+    head_.drive = drive_;
+    head_.rootLength = rootLength_;
+    HostOf(node, head_.host);
+    PresentedOf(node, head_.presented);
+    headNumber_ = first_;
+  }
+  return head_;
+}
+
+}  // namespace read_ahead

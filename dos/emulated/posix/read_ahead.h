@@ -1,0 +1,163 @@
+// The walk as the host storage foresees it, and the threads that read its
+// directories ahead.
+//
+// The core walks breadth-first and single-threaded: it lists a root, then
+// each directory it queued, in order, and queues the subdirectories of each
+// as the listing shows them: those of attribute 16 exactly, at most 400
+// names a directory with "." and ".." counted below a root. So once a root
+// has been listed, the storage knows which directories the walk will ask
+// for next and in what order, and knows their host names, so that a request
+// needs no resolution of its path and no listing of its parents. Walk keeps
+// that expectation (a FIFO of directories, as small as the names it holds)
+// and, once engaged, lets a few threads read the next of them ahead, in
+// order, within a window of listings. A request it expected is served from
+// what was read; any other is for the caller to read at once. Nothing it
+// does changes an answer: a directory read ahead gives what that reading
+// saw, as a listing taken during a change may on any system.
+//
+// Contract: every member is called from one thread (the machine's); the
+// workers touch only what the mutex guards. They block every signal, so that
+// the program's handlers run on the machine's thread.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "host_listing.h"
+#include "storage.h"
+
+namespace read_ahead {
+
+// The names of a directory that the walk records, "." and ".." counted
+// below a root: the core's own limit.
+constexpr size_t kNamesRecorded = 400;
+
+// A directory by both its names.
+struct Place {
+  int drive = 0;           // 0: none
+  std::string presented;   // presented names joined by "\", "" at the root
+  std::string host;        // absolute host path
+  size_t rootLength = 0;   // the drive's root is the first rootLength bytes of host
+};
+
+// Threads that reading ahead may use here. Q_READAHEAD=0 switches it off;
+// unset (or any other value) gives a few threads when the process has more
+// than one core and none on a single core; a number of 2 or more asks for
+// that many threads, even on one core (the tests use it).
+unsigned WorkersWanted();
+
+class Walk {
+ public:
+  explicit Walk(const host_listing::SystemPoints& system) : system_(system) {}
+  ~Walk() { Stop(); }
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+
+  // How many threads Engage starts; 0 reads nothing ahead.
+  void SetWorkers(unsigned count) { workersWanted_ = count; }
+
+  // `root` of `drive` was listed: the walk now expects its subdirectories.
+  void Begin(int drive, const std::string& rootHost, const host_listing::Listing& root);
+
+  // True when `dir` (or the presented path `path`) is the directory the walk
+  // expects next, or one a little further on, in which case those before it
+  // were passed over by the walk and are forgotten.
+  bool Expect(int drive, std::string_view path);
+  bool Expect(int drive, const storage::Components& dir);
+
+  // Starts the threads, once, when any are wanted.
+  void Engage();
+
+  // The expected directory: its listing into `listing`, from what was read
+  // ahead or read now with `reader`, and its names into `place`. The walk
+  // then expects what follows, the directory's own subdirectories at the end.
+  void Take(host_listing::Reader& reader, host_listing::Listing& listing, Place& place);
+
+  // The directory expected next, or nullptr.
+  const Place* Next();
+
+  // Ends the threads and forgets the walk.
+  void Stop();
+
+ private:
+  enum State : uint8_t { kWaiting, kReading, kRead };
+  struct Node {
+    uint64_t bytes;        // offset in names_: the host name, then the alias if any
+    uint64_t parent;       // number of its parent's record
+    uint16_t hostLength;
+    uint16_t aliasLength;  // 0: shown as the host name upper-cased
+    State state;
+    uint16_t slot;         // the listing read ahead, once kRead
+  };
+  struct Parent {
+    uint64_t bytes;  // offset in paths_: the host path, then the presented path if not derived
+    uint32_t hostLength;
+    uint32_t presentedLength;
+    bool derived;  // presented path = host path below the root, upper-cased, "\" for "/"
+  };
+  // Bytes released in the order they were added.
+  struct Fifo {
+    std::string bytes;
+    uint64_t base = 0;  // offset of bytes[0]
+    uint64_t Add(std::string_view text);
+    const char* At(uint64_t offset) const { return bytes.data() + (offset - base); }
+    void ReleaseBefore(uint64_t offset);
+    void Clear();
+  };
+
+  void Work();
+  bool CanClaim() const;
+  void Forget();  // mutex held
+  void AddChildren(const host_listing::Listing& listing, size_t limit, uint64_t parent);
+  uint64_t AddParent(std::string_view host, std::string_view presented, bool derived);
+  void DropFront();  // mutex held
+  void ReleaseUnused();
+  void HostOf(const Node& node, std::string& out) const;
+  void PresentedOf(const Node& node, std::string& out) const;
+  void PresentedOfParent(const Parent& parent, std::string& out) const;
+  std::string_view ShownName(const Node& node, std::string& scratch) const;
+  void FreeSlot(uint16_t slot);
+  const Place& HeadPlace();
+
+  const host_listing::SystemPoints& system_;
+  unsigned workersWanted_ = 0;
+
+  // The expectation. Guarded by mutex_ once threads run.
+  int drive_ = 0;
+  size_t rootLength_ = 0;
+  std::deque<Node> nodes_;
+  uint64_t first_ = 0;  // number of nodes_.front()
+  std::deque<Parent> parents_;
+  uint64_t firstParent_ = 0;
+  Fifo names_;
+  Fifo paths_;
+  uint64_t generation_ = 0;
+
+  // The head's names, made when first asked for.
+  Place head_;
+  uint64_t headNumber_ = UINT64_MAX;
+  std::string scratch_;
+
+  // Reading ahead.
+  std::mutex mutex_;
+  std::condition_variable workCv_;
+  std::condition_variable takeCv_;
+  std::vector<std::thread> workers_;
+  std::vector<host_listing::Listing> slots_;
+  std::vector<uint16_t> freeSlots_;
+  uint64_t claim_ = 0;      // the next node a worker reads
+  size_t buffered_ = 0;     // bytes of listings read ahead and not yet taken
+  unsigned idleWorkers_ = 0;
+  bool takerWaits_ = false;
+  bool stop_ = false;
+};
+
+}  // namespace read_ahead
