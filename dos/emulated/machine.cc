@@ -8,6 +8,8 @@
 // Fail.
 #include "machine.h"
 
+#include <string.h>
+
 #include "low_level.h"
 #include "machine_internal.h"
 
@@ -188,36 +190,28 @@ bool ResolveWalkRequest(std::string_view where, int& drive, storage::Components&
     if (path.back() != '\\') return false;
     path.remove_suffix(1);
   }
-  if (path.size() > machineState.pathLimit || (!path.empty() && path.back() == '\\')) return false;
-  // Plain names only: ".", "..", "/" and doubled separators take the long way.
-  size_t count = 0;
-  for (size_t at = 0; at < path.size();) {
-    size_t end = path.find('\\', at);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view name = path.substr(at, end - at);
-    if (name.empty() || name == "." || name == ".." ||
-        name.find('/') != std::string_view::npos) {
-      return false;
-    }
-    ++count;
-    at = end + 1;
-  }
+  if (path.size() > machineState.pathLimit) return false;
+  // The storage vouches only for a path of presented names as it knows
+  // them, which never holds ".", "..", "/" or an empty name: a path written
+  // any other way is refused there and takes the long way.
   drive = letter - 'A' + 1;
   if (!storage::ExpectWalkListing(drive, path)) return false;
-  dir.resize(count);
-  size_t index = 0;
-  for (size_t at = 0; at < path.size(); ++index) {
+  size_t count = 0;
+  for (size_t at = 0; at < path.size(); ++count) {
     size_t end = path.find('\\', at);
     if (end == std::string_view::npos) end = path.size();
-    dir[index].assign(path.substr(at, end - at));
+    if (count == dir.size()) dir.emplace_back();
+    dir[count].assign(path.data() + at, end - at);
     at = end + 1;
   }
+  dir.resize(count);
   return true;
 }
 
 std::string_view UpToNul(const Text& text) {
-  const int32_t nul = FindByte(text, 0);
-  const size_t length = nul < 0 ? text.length : static_cast<size_t>(nul);
+  const void* nul = memchr(text.bytes, 0, text.length);
+  const size_t length =
+      nul == nullptr ? text.length : static_cast<size_t>(static_cast<const uint8_t*>(nul) - text.bytes);
   return std::string_view(reinterpret_cast<const char*>(text.bytes), length);
 }
 

@@ -7,6 +7,7 @@
 // changes into a match, reads where it is, and changes back) leave the
 // enumeration where it was, as they do on DOS.
 #include <stdint.h>
+#include <string.h>
 
 #include <vector>
 
@@ -55,7 +56,7 @@ bool Selected(uint8_t attribute, uint8_t search) {
 
 void WriteNameField(std::string_view name) {
   if (name.size() + 1 > nameField.size()) nameField.resize(name.size() + 1, 0);
-  for (size_t i = 0; i < name.size(); ++i) nameField[i] = static_cast<uint8_t>(name[i]);
+  memcpy(nameField.data(), name.data(), name.size());
   nameField[name.size()] = 0;
 }
 
@@ -139,7 +140,7 @@ void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, i
     // The whole name field goes over entryName, NUL and leftovers included;
     // on a failure entryName and attribute keep what the caller gave them.
     const size_t count = nameField.size() < kTextCapacity ? nameField.size() : kTextCapacity;
-    CopyBytes(entryName.bytes, nameField.data(), static_cast<uint32_t>(count));
+    memcpy(entryName.bytes, nameField.data(), count);
     if (entryName.length < count) entryName.length = static_cast<uint16_t>(count);
     attribute = attributeByte;
   }

@@ -55,6 +55,13 @@ bool AllAny(const std::array<char, Width>& half) {
 bool FitsMask(std::string_view mask, std::string_view name) { return Mask(mask).Fits(name); }
 
 Mask::Mask(std::string_view mask) {
+  // A walk's own mask, once a directory: known without splitting it.
+  if (mask == "????????.???") {
+    for (char& c : name_) c = '?';
+    for (char& c : extension_) c = '?';
+    takesEveryName_ = true;
+    return;
+  }
   const Halves m = Split(mask, true);
   for (size_t i = 0; i < kNameWidth; ++i) name_[i] = m.name[i];
   for (size_t i = 0; i < kExtensionWidth; ++i) extension_[i] = m.extension[i];

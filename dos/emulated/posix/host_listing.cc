@@ -42,12 +42,53 @@ bool AliasKeeps(unsigned char c) {
 
 inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-uint64_t PrefixOf(const char* bytes, size_t length) {
-  uint64_t prefix = 0;
-  for (size_t i = 0; i < 8; ++i) {
-    prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(bytes[i]) : 0u);
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighs = 0x8080808080808080ULL;
+
+// Upper-cases `length` bytes of `from` into `to`, eight at a time, and tells
+// (nonzero) whether any is a byte a DOS path cannot carry inside a name: a
+// control character, DEL or "\" (see PathCanCarry). Both may be read and
+// written up to 7 bytes past the end. A byte at a time this was 11
+// instructions a byte, a fifth of the listing's cost.
+uint64_t UpperCopy(const char* from, size_t length, char* to) {
+  uint64_t bad = 0;
+  for (size_t at = 0; at < length; at += 8) {
+    uint64_t word;
+    memcpy(&word, from + at, sizeof word);
+    const uint64_t low7 = word & ~kHighs;  // each byte without its top bit
+    const uint64_t ascii = ~word & kHighs;  // top bit set where the byte is ASCII
+    // Top bit of each byte: at least 'a', above 'z', at least 32, 127, "\".
+    const uint64_t fromA = low7 + kOnes * (0x80 - 'a');
+    const uint64_t pastZ = low7 + kOnes * (0x80 - 'z' - 1);
+    const uint64_t lower = (fromA & ~pastZ) & ascii;
+    const uint64_t control = ~(low7 + kOnes * (0x80 - 32)) & ascii;
+    const uint64_t del = (low7 + kOnes) & ascii;
+    const uint64_t slash = word ^ (kOnes * '\\');
+    const uint64_t isSlash = ~(((slash & ~kHighs) + ~kHighs) | slash) & kHighs;
+    uint64_t flagged = control | del | isSlash;
+    if (length - at < 8) {
+      // Only the bytes of the name count.
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      flagged &= ~(~uint64_t{0} << (8 * (length - at)));
+#else
+      flagged &= ~(~uint64_t{0} >> (8 * (length - at)));
+#endif
+    }
+    bad |= flagged;
+    const uint64_t upper = word - (lower >> 2);  // 0x80 >> 2 is the case bit
+    memcpy(to + at, &upper, sizeof upper);
   }
-  return prefix;
+  return bad;
+}
+
+// The bytes from `bytes` on must be readable for 8 bytes.
+uint64_t PrefixOf(const char* bytes, size_t length) {
+  uint64_t prefix;
+  memcpy(&prefix, bytes, sizeof prefix);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  prefix = __builtin_bswap64(prefix);
+#endif
+  return length >= 8 ? prefix : prefix & ~(~uint64_t{0} >> (8 * length));
 }
 
 int CompareBytes(std::string_view a, std::string_view b) {
@@ -294,19 +335,22 @@ void Reader::Present(const std::string& hostPath, const SystemPoints& system, Li
   std::string& arena = listing.arena;
   uppers_.resize(count);
   keys_.resize(count);
-  arena.reserve(arena.size() * 2);
-  bool needsAlias = false;
+  // The upper-cased names go behind the host names, in one resize.
+  const size_t hostBytes = arena.size();
+  arena.resize(hostBytes * 2 + 16);
+  char* upper = arena.data() + hostBytes;
+  uint64_t bad = 0;
   for (size_t i = 0; i < count; ++i) {
     const Raw& entry = raw_[i];
-    const size_t at = arena.size();
-    arena.resize(at + entry.length);
     const char* host = arena.data() + entry.name;
-    char* upper = arena.data() + at;
-    for (size_t k = 0; k < entry.length; ++k) upper[k] = Upper(host[k]);
-    if (!PathCanCarry(std::string_view(host, entry.length))) needsAlias = true;
-    uppers_[i] = static_cast<uint32_t>(at);
+    bad |= (host[0] == ' ') | (host[entry.length - 1] == ' ');
+    bad |= UpperCopy(host, entry.length, upper);
+    uppers_[i] = static_cast<uint32_t>(upper - arena.data());
     keys_[i] = Key{PrefixOf(upper, entry.length), static_cast<uint32_t>(i)};
+    upper += entry.length;
   }
+  arena.resize(hostBytes * 2);
+  bool needsAlias = bad != 0;
   auto upperOf = [this, &arena](uint32_t i) {
     return std::string_view(arena.data() + uppers_[i], raw_[i].length);
   };

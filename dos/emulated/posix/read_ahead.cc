@@ -277,6 +277,7 @@ void Walk::Forget() {
   paths_.Clear();
   ++generation_;
   headNumber_ = UINT64_MAX;
+  parentShown_ = UINT64_MAX;
   claim_ = first_;
   buffered_ = 0;
   drive_ = 0;
@@ -368,8 +369,13 @@ void Walk::PresentedOfParent(const Parent& parent, std::string& out) const {
   }
 }
 
-void Walk::PresentedOf(const Node& node, std::string& out) const {
-  PresentedOfParent(parents_[node.parent - firstParent_], out);
+void Walk::PresentedOf(const Node& node, std::string& out) {
+  // Siblings follow one another: their parent's path is made once for all.
+  if (node.parent != parentShown_) {
+    PresentedOfParent(parents_[node.parent - firstParent_], parentPresented_);
+    parentShown_ = node.parent;
+  }
+  out = parentPresented_;
   if (!out.empty()) out.push_back('\\');
   const char* host = names_.At(node.bytes);
   if (node.aliasLength != 0) {

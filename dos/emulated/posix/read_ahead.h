@@ -121,7 +121,7 @@ class Walk {
   void DropFront();  // mutex held
   void ReleaseUnused();
   void HostOf(const Node& node, std::string& out) const;
-  void PresentedOf(const Node& node, std::string& out) const;
+  void PresentedOf(const Node& node, std::string& out);
   void PresentedOfParent(const Parent& parent, std::string& out) const;
   std::string_view ShownName(const Node& node, std::string& scratch) const;
   void FreeSlot(uint16_t slot);
@@ -145,6 +145,8 @@ class Walk {
   Place head_;
   uint64_t headNumber_ = UINT64_MAX;
   std::string scratch_;
+  uint64_t parentShown_ = UINT64_MAX;  // the parent whose path parentPresented_ holds
+  std::string parentPresented_;
 
   // Reading ahead.
   std::mutex mutex_;
