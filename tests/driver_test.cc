@@ -45,7 +45,6 @@ struct DriverCase {
   const char* tail;
   std::string output;
   const char* where;
-  std::map<char, std::string> others;  // other drives that must have moved
 };
 
 class DriverTable : public testing::TestWithParam<DriverCase> {};
@@ -59,7 +58,6 @@ TEST_P(DriverTable, EndsWhereExpectedAndWritesExactly) {
   EXPECT_EQ(run.where, c.where);
   std::map<char, std::string> expected = {{'C', "C:\\"}, {'D', "D:\\"}};
   for (const char* dir : c.cwd) expected[dir[0]] = dir;
-  for (const auto& [letter, dir] : c.others) expected[letter] = dir;
   expected[c.where[0]] = c.where;
   for (const auto& [letter, dir] : expected) EXPECT_EQ(run.dirs[letter], dir) << letter;
   EXPECT_EQ(run.ending, scripted_console::Ending::kEndProgram);
