@@ -56,7 +56,9 @@ TEST(DirectoryQueue, KeepsOrderAcrossWraps) {
       ASSERT_EQ(queue.waiting, static_cast<int32_t>(model.size()));
       reach = std::max(reach, queue.tail);
     }
-    if (ring == kBigRing) EXPECT_LT(reach, (1u << 20) + 8 * 4096u);
+    if (ring == kBigRing) {
+      EXPECT_LT(reach, (1u << 20) + 8 * 4096u);
+    }
     while (!model.empty()) {
       EXPECT_EQ(Take(), model.front());
       model.pop_front();
