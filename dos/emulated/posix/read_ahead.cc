@@ -80,26 +80,39 @@ unsigned WorkersWanted() {
   return std::min(cores - 1, kDefaultWorkers);
 }
 
-uint64_t Walk::Fifo::Add(std::string_view text) {
-  const uint64_t at = base + bytes.size();
-  bytes.append(text);
+uint64_t Walk::Fifo::Add(std::string_view first, std::string_view second) {
+  const size_t need = first.size() + second.size();
+  if (chunks_.empty() || used_ + need > kChunk) {
+    chunks_.push_back(spare_ != nullptr ? std::move(spare_) : std::unique_ptr<char[]>(new char[kChunk]));
+    used_ = 0;
+  }
+  const uint64_t at = (firstChunk_ + chunks_.size() - 1) * kChunk + used_;
+  char* to = chunks_.back().get() + used_;
+  memcpy(to, first.data(), first.size());
+  memcpy(to + first.size(), second.data(), second.size());
+  used_ += need;
   return at;
 }
 
+uint64_t Walk::Fifo::End() const {
+  return chunks_.empty() ? firstChunk_ * kChunk
+                         : (firstChunk_ + chunks_.size() - 1) * kChunk + used_;
+}
+
 void Walk::Fifo::ReleaseBefore(uint64_t offset) {
-  const uint64_t released = offset - base;
-  if (released == bytes.size()) {
-    bytes.clear();
-    base = offset;
-  } else if (released >= (64u << 10) && released * 2 >= bytes.size()) {
-    bytes.erase(0, released);
-    base = offset;
+  while (!chunks_.empty() && firstChunk_ < offset / kChunk) {
+    spare_ = std::move(chunks_.front());
+    chunks_.pop_front();
+    ++firstChunk_;
   }
+  if (chunks_.empty()) used_ = 0;
 }
 
 void Walk::Fifo::Clear() {
-  base += bytes.size();
-  bytes.clear();
+  firstChunk_ += chunks_.size();
+  if (!chunks_.empty()) spare_ = std::move(chunks_.back());
+  chunks_.clear();
+  used_ = 0;
 }
 
 void Walk::Begin(int drive, const std::string& rootHost, const host_listing::Listing& root) {
@@ -285,14 +298,10 @@ void Walk::Forget() {
 
 uint64_t Walk::AddParent(std::string_view host, std::string_view presented, bool derived) {
   Parent parent;
-  parent.bytes = paths_.Add(host);
+  parent.bytes = paths_.Add(host, derived ? std::string_view() : presented);
   parent.hostLength = static_cast<uint32_t>(host.size());
+  parent.presentedLength = derived ? 0 : static_cast<uint32_t>(presented.size());
   parent.derived = derived;
-  parent.presentedLength = 0;
-  if (!derived) {
-    paths_.Add(presented);
-    parent.presentedLength = static_cast<uint32_t>(presented.size());
-  }
   parents_.push_back(parent);
   return firstParent_ + parents_.size() - 1;
 }
@@ -305,15 +314,12 @@ void Walk::AddChildren(const host_listing::Listing& listing, size_t limit, uint6
     if (item.attribute != host_listing::kDirectory) continue;
     const std::string_view host = listing.Host(item);
     const std::string_view shown = listing.Presented(item);
+    const bool aliased = !IsUpperOf(shown, host);
     Node node;
-    node.bytes = names_.Add(host);
-    node.parent = parent;
-    node.hostLength = static_cast<uint16_t>(host.size());
-    node.aliasLength = 0;
-    if (!IsUpperOf(shown, host)) {
-      names_.Add(shown);
-      node.aliasLength = static_cast<uint16_t>(shown.size());
-    }
+    node.bytes = names_.Add(host, aliased ? shown : std::string_view());
+    node.hostLength = host.size();
+    node.parent = static_cast<uint32_t>(parent);
+    node.aliasLength = aliased ? static_cast<uint8_t>(shown.size()) : 0;
     node.state = kWaiting;
     node.slot = 0;
     nodes_.push_back(node);
@@ -340,9 +346,8 @@ void Walk::ReleaseUnused() {
     parents_.pop_front();
     ++firstParent_;
   }
-  names_.ReleaseBefore(nodes_.empty() ? names_.base + names_.bytes.size() : nodes_.front().bytes);
-  paths_.ReleaseBefore(parents_.empty() ? paths_.base + paths_.bytes.size()
-                                        : parents_.front().bytes);
+  names_.ReleaseBefore(nodes_.empty() ? names_.End() : nodes_.front().bytes);
+  paths_.ReleaseBefore(parents_.empty() ? paths_.End() : parents_.front().bytes);
 }
 
 void Walk::HostOf(const Node& node, std::string& out) const {

@@ -25,6 +25,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -89,13 +90,14 @@ class Walk {
 
  private:
   enum State : uint8_t { kWaiting, kReading, kRead };
+  // 16 bytes a waiting directory: the walk holds a whole level of them.
   struct Node {
-    uint64_t bytes;        // offset in names_: the host name, then the alias if any
-    uint64_t parent;       // number of its parent's record
-    uint16_t hostLength;
-    uint16_t aliasLength;  // 0: shown as the host name upper-cased
+    uint64_t bytes : 48;       // offset in names_: the host name, then the alias if any
+    uint64_t hostLength : 16;
+    uint32_t parent;           // number of its parent's record
+    uint8_t aliasLength;       // 0: shown as the host name upper-cased
     State state;
-    uint16_t slot;         // the listing read ahead, once kRead
+    uint16_t slot;             // the listing read ahead, once kRead
   };
   struct Parent {
     uint64_t bytes;  // offset in paths_: the host path, then the presented path if not derived
@@ -103,14 +105,25 @@ class Walk {
     uint32_t presentedLength;
     bool derived;  // presented path = host path below the root, upper-cased, "\" for "/"
   };
-  // Bytes released in the order they were added.
-  struct Fifo {
-    std::string bytes;
-    uint64_t base = 0;  // offset of bytes[0]
-    uint64_t Add(std::string_view text);
-    const char* At(uint64_t offset) const { return bytes.data() + (offset - base); }
+  // Records released in the order they were added, in chunks, so that what
+  // the walk has passed goes back to the allocator a chunk at a time.
+  class Fifo {
+   public:
+    // Adds `first` and `second` side by side; returns the offset of `first`.
+    uint64_t Add(std::string_view first, std::string_view second = {});
+    const char* At(uint64_t offset) const {
+      return chunks_[offset / kChunk - firstChunk_].get() + offset % kChunk;
+    }
+    uint64_t End() const;
     void ReleaseBefore(uint64_t offset);
     void Clear();
+
+   private:
+    static constexpr size_t kChunk = 64u << 10;  // holds the longest record, two paths
+    std::deque<std::unique_ptr<char[]>> chunks_;
+    std::unique_ptr<char[]> spare_;
+    uint64_t firstChunk_ = 0;  // number of chunks_.front()
+    size_t used_ = 0;          // bytes used in chunks_.back()
   };
 
   void Work();

@@ -1,0 +1,75 @@
+// Reading ahead as the host storage does it, in-process: a directory read
+// ahead gives what that reading saw, even when it has changed since; read at
+// once, it gives what is there.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "host_storage.h"
+#include "storage.h"
+#include "temp_tree.h"
+
+namespace {
+
+constexpr int kC = 3;
+
+std::string Names(const storage::Components& dir) {
+  std::vector<storage::Entry> entries;
+  EXPECT_EQ(storage::List(kC, dir, entries), 0);
+  std::string names;
+  for (const storage::Entry& entry : entries) names += entry.name + " ";
+  return names;
+}
+
+class ReadAheadStorage : public testing::Test {
+ protected:
+  // The threads end with the walk, so that nothing runs on into a test
+  // that forks.
+  void TearDown() override {
+    unsetenv("Q_READAHEAD");
+    host_storage::ForgetListings();
+  }
+};
+
+TEST_F(ReadAheadStorage, ADirectoryReadAheadGivesWhatItsReadingSaw) {
+  temp_tree::TempTree tree({{'d', "a"}, {'d', "a/x"}, {'d', "b"}, {'d', "b/y"}});
+  struct Case {
+    const char* readAhead;
+    const char* listedB;
+  };
+  const Case cases[] = {
+      {"4", "Y "},        // read ahead before the change
+      {"0", "LATE Y "},  // read when asked for, after it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.readAhead);
+    setenv("Q_READAHEAD", c.readAhead, 1);
+    std::string error;
+    ASSERT_TRUE(host_storage::ConfigureDrives(("C=" + tree.root()).c_str(), error)) << error;
+    EXPECT_EQ(Names({}), "A B ");
+    const uint64_t before = host_storage::DirectoriesOpened();
+    // The walk's first request below the root: the threads start and read
+    // A and B, the two directories the walk will ask for.
+    ASSERT_TRUE(storage::ExpectWalkListing(kC, "A"));
+    if (c.readAhead[0] != '0') {
+      for (int wait = 0; wait < 2000 && host_storage::DirectoriesOpened() - before < 2; ++wait) {
+        usleep(5000);
+      }
+      ASSERT_EQ(host_storage::DirectoriesOpened() - before, 2u);
+    }
+    ASSERT_EQ(mkdir(tree.Path("b/late").c_str(), 0755), 0);
+    EXPECT_EQ(Names({"A"}), "X ");
+    ASSERT_TRUE(storage::ExpectWalkListing(kC, "B"));
+    EXPECT_EQ(Names({"B"}), c.listedB);
+    // A and B were not read again: besides them only X and Y, which the
+    // walk now expects, may have been read (ahead).
+    EXPECT_LE(host_storage::DirectoriesOpened() - before, 4u);
+    ASSERT_EQ(rmdir(tree.Path("b/late").c_str()), 0);
+  }
+}
+
+}  // namespace

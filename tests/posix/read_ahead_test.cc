@@ -1,0 +1,230 @@
+// The program q with and without reading ahead, over the same trees: the
+// same output, offers in the same order, the same final directories; and an
+// Esc typed while the threads read still stops the walk.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "q_process.h"
+#include "temp_tree.h"
+
+namespace {
+
+using q_process::Launch;
+using q_process::QProcess;
+using temp_tree::Node;
+
+constexpr const char* kReadingAhead = "4";  // threads, even on one core
+constexpr const char* kNotReadingAhead = "0";
+
+// Two drives of about 1,500 directories, made the same way every run: mixed
+// case, upper-case twins and names a DOS path cannot carry (shown by alias),
+// hidden directories, files and links, a directory with more subdirectories
+// than the walk records (420: the walk takes 398 of them), and AIM
+// directories at every depth below the roots for a search that offers each.
+struct Trees {
+  std::vector<Node> nodes;
+  size_t reachableAims = 0;  // what a walk that offers every AIM offers
+};
+
+Trees WalkTrees() {
+  static const char* const kSyllables[] = {"ka", "Ro", "mi", "TE", "lu", "za", "Po", "ne"};
+  Trees trees;
+  std::vector<Node>& nodes = trees.nodes;
+  nodes = {{'d', "c"}, {'d', "d"}, {'d', "c/wide"}};
+  for (int i = 0; i < 420; ++i) {
+    char name[16];
+    snprintf(name, sizeof name, "c/wide/w%03d", i);
+    nodes.push_back({'d', name});
+    if (i % 50 == 0 || i >= 396) {
+      nodes.push_back({'d', std::string(name) + "/aim" + (name + 7)});
+      if (i < 398) ++trees.reachableAims;
+    }
+  }
+  uint32_t seed = 20260401;
+  auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  std::vector<std::pair<std::string, int>> queue = {{"c", 0}, {"d", 0}};
+  std::set<std::string> made;
+  auto make = [&nodes, &made](char kind, const std::string& path, const std::string& target = {}) {
+    if (!made.insert(path).second) return false;
+    nodes.push_back({kind, path, target});
+    return true;
+  };
+  size_t directories = 0;
+  for (size_t at = 0; at < queue.size() && directories < 1100; ++at) {
+    const auto [dir, depth] = queue[at];
+    const uint32_t children = depth < 7 ? next(depth == 0 ? 12 : 7) : 0;
+    // At most one AIM a directory, none in a root: every offer then comes
+    // from a directory of its own, found by the walk below a root.
+    bool aimed = depth == 0;
+    for (uint32_t k = 0; k < children; ++k) {
+      std::string name;
+      const uint32_t syllables = 1 + next(3);
+      for (uint32_t s = 0; s < syllables; ++s) name += kSyllables[next(8)];
+      name += std::to_string(k);
+      const std::string path = dir + "/" + name;
+      if (!make('d', path)) continue;
+      queue.push_back({path, depth + 1});
+      ++directories;
+      uint32_t kind = next(12);
+      if (aimed && (kind == 1 || kind == 3)) kind = 5;
+      aimed = aimed || kind == 1 || kind == 3;
+      const std::string number = std::to_string(directories);
+      switch (kind) {
+        case 0: {  // its upper-case twin, shown by an alias
+          std::string twin = name;
+          for (char& c : twin) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+          if (make('d', dir + "/" + twin)) queue.push_back({dir + "/" + twin, depth + 1});
+          break;
+        }
+        case 1:
+          trees.reachableAims += make('d', dir + "/aim" + number);
+          break;
+        case 2:
+          make('d', dir + "/.hid" + number);
+          make('d', dir + "/.hid" + number + "/aimhidden");
+          break;
+        case 3:
+          trees.reachableAims += make('d', dir + "/aim back\\slash" + number);
+          break;
+        case 4:
+          make('l', dir + "/aimlink" + number, name);
+          break;
+        default:
+          make('f', path + ".txt");
+      }
+    }
+  }
+  nodes.push_back({'d', queue.back().first + "/targetdeep"});
+  return trees;
+}
+
+struct Outcome {
+  std::string out;
+  std::string handOff;
+  bool ended = false;
+};
+
+class ReadAhead : public testing::Test {
+ protected:
+  ReadAhead() : trees_(WalkTrees()), tree_(trees_.nodes) {}
+
+  Launch Q(std::vector<std::string> arguments, const char* readAhead) const {
+    unlink(HandOffFile().c_str());
+    Launch launch;
+    launch.arguments = std::move(arguments);
+    launch.directory = tree_.Path("c/wide");
+    launch.environment = {{"Q_DRIVES", "C=" + tree_.Path("c") + ";D=" + tree_.Path("d")},
+                          {"Q_CWD_FILE", HandOffFile()},
+                          {"Q_READAHEAD", readAhead}};
+    return launch;
+  }
+  Outcome RunQ(const std::vector<std::string>& arguments, const char* readAhead,
+           const std::string& answers) const {
+    Launch launch = Q(arguments, readAhead);
+    launch.input = answers;
+    QProcess q(launch);
+    const q_process::Ending ending = q.Wait();
+    Outcome run;
+    run.ended = ending.exited && ending.code == 0;
+    run.out = q.out();
+    auto handOff = q_process::ReadHandOff(HandOffFile());
+    if (handOff) run.handOff = handOff->hostPath + "|" + handOff->driveDirs;
+    return run;
+  }
+  std::string HandOffFile() const { return tree_.Path("hand-off"); }
+
+  const Trees trees_;
+  temp_tree::TempTree tree_;
+};
+
+// The paths offered, in order.
+std::vector<std::string> Offered(const std::string& out) {
+  std::vector<std::string> offered;
+  for (size_t end = out.find('>'); end != std::string::npos; end = out.find('>', end + 1)) {
+    const size_t start = out.rfind('\n', end);
+    offered.push_back(out.substr(start == std::string::npos ? 0 : start + 1, end - start - 1));
+  }
+  return offered;
+}
+
+size_t Depth(const std::string& path) {
+  size_t depth = 0;
+  for (char c : path) depth += c == '\\';
+  return depth;
+}
+
+TEST_F(ReadAhead, TheWalkFindsTheSameWithAndWithoutReadingAhead) {
+  const std::string everyAnswerC(4000, 'C');
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string answers;
+  };
+  const Case cases[] = {
+      {"a miss walks every directory of both drives", {"nowhere"}, ""},
+      {"every AIM offered, in the walk's order", {"aim", "/a"}, everyAnswerC},
+      {"AIM offered until the answer is no", {"aim", "/a"}, "CCCCCCCCCCCCx"},
+      {"a hit at the bottom of D", {"targetdeep"}, ""},
+      {"two parts, each found by a walk of its own", {"w0", "aim"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome without = RunQ(c.arguments, kNotReadingAhead, c.answers);
+    const Outcome with = RunQ(c.arguments, kReadingAhead, c.answers);
+    EXPECT_TRUE(without.ended);
+    EXPECT_TRUE(with.ended);
+    EXPECT_EQ(with.out, without.out);
+    EXPECT_EQ(with.handOff, without.handOff);
+    EXPECT_FALSE(with.handOff.empty());
+  }
+  // What the walk saw: every AIM it reaches, level by level, the wide
+  // directory's last recorded subdirectories but not those past them,
+  // nothing hidden.
+  const Outcome all = RunQ({"aim", "/a"}, kReadingAhead, everyAnswerC);
+  const std::vector<std::string> offered = Offered(all.out);
+  EXPECT_GT(trees_.reachableAims, 50u);
+  EXPECT_EQ(offered.size(), trees_.reachableAims);
+  for (size_t i = 1; i < offered.size(); ++i) {
+    const std::string& before = offered[i - 1];
+    const std::string& after = offered[i];
+    EXPECT_TRUE(before[0] < after[0] || (before[0] == after[0] && Depth(before) <= Depth(after)))
+        << before << " " << after;
+  }
+  EXPECT_NE(all.out.find("C:\\WIDE\\W397\\AIMW397>"), std::string::npos);
+  EXPECT_EQ(all.out.find("C:\\WIDE\\W398\\AIMW398>"), std::string::npos);
+  EXPECT_EQ(all.out.find("AIMHIDDEN"), std::string::npos);
+  EXPECT_NE(all.out.find("~1>"), std::string::npos);  // an aliased AIM
+  EXPECT_NE(RunQ({"targetdeep"}, kReadingAhead, "").handOff.find("/targetdeep|"),
+            std::string::npos);
+}
+
+TEST_F(ReadAhead, AnEscTypedWhileTheThreadsReadStopsTheWalk) {
+  // The first offer comes from the walk below a root, when the threads have
+  // started; the walk then goes on past it and meets the Esc.
+  for (const char* readAhead : {kReadingAhead, kNotReadingAhead}) {
+    SCOPED_TRACE(readAhead);
+    QProcess q(Q({"aim", "/a"}, readAhead));
+    ASSERT_TRUE(q.WaitForOutput(">")) << q.out();
+    ASSERT_TRUE(q.WaitForLocalModes(ISIG, 0));
+    q.Type("c\x1b");
+    const q_process::Ending ending = q.Wait();
+    EXPECT_TRUE(ending.exited);
+    EXPECT_EQ(ending.code, 0);
+    EXPECT_EQ(Offered(q.out()).size(), 1u) << q.out();
+    const std::string aborted = "Directory Search Aborted\r\n";
+    ASSERT_GE(q.out().size(), aborted.size());
+    EXPECT_EQ(q.out().substr(q.out().size() - aborted.size()), aborted);
+    auto handOff = q_process::ReadHandOff(HandOffFile());
+    ASSERT_TRUE(handOff);
+    EXPECT_EQ(handOff->hostPath, tree_.Path("c/wide"));
+  }
+}
+
+}  // namespace
