@@ -210,8 +210,9 @@ bool ResolveWalkRequest(std::string_view where, int& drive, storage::Components&
 
 std::string_view UpToNul(const Text& text) {
   const void* nul = memchr(text.bytes, 0, text.length);
-  const size_t length =
-      nul == nullptr ? text.length : static_cast<size_t>(static_cast<const uint8_t*>(nul) - text.bytes);
+  const size_t length = nul == nullptr
+                            ? text.length
+                            : static_cast<size_t>(static_cast<const uint8_t*>(nul) - text.bytes);
   return std::string_view(reinterpret_cast<const char*>(text.bytes), length);
 }
 

@@ -111,8 +111,8 @@ Answer FindFirst(std::string_view spec, uint8_t search) {
   int drive = 0;
   storage::Components& dir = requestDir;
   // A walk's request of a whole directory may skip the lookups of its path.
-  const bool walkRequest = mask.TakesEveryName() && (search & kDirectory) != 0 &&
-                           ResolveWalkRequest(where, drive, dir);
+  const bool walkRequest =
+      mask.TakesEveryName() && (search & kDirectory) != 0 && ResolveWalkRequest(where, drive, dir);
   if (!walkRequest) {
     bool touched = false;
     const int16_t resolved = Resolve(where, true, drive, dir, touched);

@@ -19,12 +19,12 @@ TEST(HostListing, ANameACannotCarryIsFoundWhereverTheByteStands) {
     const char* shown;
   };
   const Case cases[] = {
-      {"\tabcdefgh", "ABCDEF~1"},            // first byte
-      {"abcdefg\t", "ABCDEF~1"},             // 8th and last
-      {"abcdefgh\t", "ABCDEF~1"},            // 9th and last
-      {"abcdefghijklmno\\", "ABCDEF~1"},     // 16th and last
-      {"abcdefghijklmnop\\q", "ABCDEF~1"},   // 17th of 18
-      {"abcdefghijklmnopqrstuvw\x7f", "ABCDEF~1"},  // 24th and last
+      {"\tabcdefgh", "ABCDEF~1"},                     // first byte
+      {"abcdefg\t", "ABCDEF~1"},                      // 8th and last
+      {"abcdefgh\t", "ABCDEF~1"},                     // 9th and last
+      {"abcdefghijklmno\\", "ABCDEF~1"},              // 16th and last
+      {"abcdefghijklmnop\\q", "ABCDEF~1"},            // 17th of 18
+      {"abcdefghijklmnopqrstuvw\x7f", "ABCDEF~1"},    // 24th and last
       {"abcdefghijklmnopqrstuvwx\x01y", "ABCDEF~1"},  // 25th of 26
       {"x\x1fy", "XY~1"},
       {"trailing ", "TRAILI~1"},
@@ -32,8 +32,8 @@ TEST(HostListing, ANameACannotCarryIsFoundWhereverTheByteStands) {
   };
   // Plain names of many lengths around each: none of them may be aliased,
   // and all are upper-cased to their last byte.
-  const std::vector<std::string> plain = {"a",       "abcdefg",          "abcdefgz",
-                                          "ab_de.gzz", "mixedCase_LONG_name", "z\xC3\xA9z\xC3\xA9z"};
+  const std::vector<std::string> plain = {
+      "a", "abcdefg", "abcdefgz", "ab_de.gzz", "mixedCase_LONG_name", "z\xC3\xA9z\xC3\xA9z"};
   temp_tree::TempTree tree;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const std::string dir = "d" + std::to_string(i);
@@ -49,9 +49,12 @@ TEST(HostListing, ANameACannotCarryIsFoundWhereverTheByteStands) {
     ASSERT_EQ(storage::List(3, {"D" + std::to_string(i)}, entries), 0);
     std::vector<std::string> names;
     for (const storage::Entry& entry : entries) names.push_back(entry.name);
-    std::vector<std::string> expected = {"A",         "ABCDEFG",
-                                         "ABCDEFGZ",  "AB_DE.GZZ",
-                                         "MIXEDCASE_LONG_NAME", "Z\xC3\xA9Z\xC3\xA9Z",
+    std::vector<std::string> expected = {"A",
+                                         "ABCDEFG",
+                                         "ABCDEFGZ",
+                                         "AB_DE.GZZ",
+                                         "MIXEDCASE_LONG_NAME",
+                                         "Z\xC3\xA9Z\xC3\xA9Z",
                                          cases[i].shown};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);

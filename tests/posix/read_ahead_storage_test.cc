@@ -42,7 +42,7 @@ TEST_F(ReadAheadStorage, ADirectoryReadAheadGivesWhatItsReadingSaw) {
     const char* listedB;
   };
   const Case cases[] = {
-      {"4", "Y "},        // read ahead before the change
+      {"4", "Y "},       // read ahead before the change
       {"0", "LATE Y "},  // read when asked for, after it
   };
   for (const Case& c : cases) {

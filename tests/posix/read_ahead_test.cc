@@ -126,7 +126,7 @@ class ReadAhead : public testing::Test {
     return launch;
   }
   Outcome RunQ(const std::vector<std::string>& arguments, const char* readAhead,
-           const std::string& answers) const {
+               const std::string& answers) const {
     Launch launch = Q(arguments, readAhead);
     launch.input = answers;
     QProcess q(launch);

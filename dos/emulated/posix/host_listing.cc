@@ -54,7 +54,7 @@ uint64_t UpperCopy(const char* from, size_t length, char* to) {
   for (size_t at = 0; at < length; at += 8) {
     uint64_t word;
     memcpy(&word, from + at, sizeof word);
-    const uint64_t low7 = word & ~kHighs;  // each byte without its top bit
+    const uint64_t low7 = word & ~kHighs;   // each byte without its top bit
     const uint64_t ascii = ~word & kHighs;  // top bit set where the byte is ASCII
     // Top bit of each byte: at least 'a', above 'z', at least 32, 127, "\".
     const uint64_t fromA = low7 + kOnes * (0x80 - 'a');
@@ -269,8 +269,8 @@ int16_t Reader::ReadEntries(int fd, Listing& listing) {
       directory = S_ISDIR(st.st_mode);
     }
     const size_t length = strlen(name);
-    raw_.push_back(Raw{static_cast<uint32_t>(listing.arena.size()), static_cast<uint16_t>(length),
-                       directory});
+    raw_.push_back(
+        Raw{static_cast<uint32_t>(listing.arena.size()), static_cast<uint16_t>(length), directory});
     listing.arena.append(name, length);
   };
 #ifdef __linux__
@@ -376,9 +376,9 @@ void Reader::Present(const std::string& hostPath, const SystemPoints& system, Li
     item.hostLength = entry.length;
     item.presented = uppers_[keys_[i].index];
     item.presentedLength = entry.length;
-    item.attribute = AttributeOf(hostPath, system, mayHoldSystem,
-                                 std::string_view(arena.data() + entry.name, entry.length),
-                                 entry.directory);
+    item.attribute =
+        AttributeOf(hostPath, system, mayHoldSystem,
+                    std::string_view(arena.data() + entry.name, entry.length), entry.directory);
   }
 }
 

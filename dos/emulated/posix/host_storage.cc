@@ -13,11 +13,12 @@
 // Within one run the host is taken to stand still; List always reads afresh,
 // or takes what was read ahead for it.
 //
-// Measured on a 50,000-directory tree, warm: resolving every request of the
-// walk component by component, each component a hash lookup by its whole
-// presented path, and remembering the host path of every subdirectory shown,
-// cost about 13,000 instructions a directory and 21 MiB; the expectation
-// costs a few hundred and holds one short record a waiting directory.
+// Measured on a 50,000-directory tree, warm: resolving each request of the
+// walk name by name, each name a hash lookup by its whole presented path,
+// cost 16,500 instructions a directory, and remembering the host path of
+// every subdirectory shown took q's peak memory to 21 MiB. A request the
+// expectation vouches for costs 1,600 (making and comparing its path), a
+// waiting directory 16 bytes and its name, and q's peak is 8 MiB.
 #include "host_storage.h"
 
 #include <errno.h>
@@ -129,7 +130,7 @@ class HostStorage {
   read_ahead::Walk walk_;
   Place last_;  // the last directory listed, and its listing
   Listing lastListing_;
-  std::vector<Place> chains_;  // the start-up's
+  std::vector<Place> chains_;                            // the start-up's
   std::list<std::pair<std::string, Listing>> listings_;  // most recent first
   std::unordered_map<std::string, std::list<std::pair<std::string, Listing>>::iterator> byPath_;
 };
@@ -202,7 +203,6 @@ int HostStorage::Holding(const std::string& hostPath, std::vector<std::string>& 
   }
   return best;
 }
-
 
 const Listing& HostStorage::Cached(const std::string& hostPath) {
   auto found = byPath_.find(hostPath);
@@ -277,8 +277,7 @@ int16_t HostStorage::Resolve(int drive, const storage::Components& dir, std::str
   }
   const size_t lastDepth = Depth(last_);
   for (size_t i = known; i < dir.size(); ++i) {
-    const bool inLast =
-        last_.drive == drive && lastDepth == i && CommonPrefix(last_, dir) >= i;
+    const bool inLast = last_.drive == drive && lastDepth == i && CommonPrefix(last_, dir) >= i;
     const Listing& listing = inLast ? lastListing_ : Cached(hostPath);
     const Item* entry = listing.Match(dir[i]);
     if (entry == nullptr || !Listing::IsDirectory(*entry)) {
@@ -302,7 +301,8 @@ int16_t HostStorage::Lookup(int drive, const storage::Components& dir, std::stri
     return code;
   }
   const Place* next = walk_.Next();
-  if (next != nullptr && FromPlace(*next, nullptr, drive, dir, typed, presented, isDirectory, code)) {
+  if (next != nullptr &&
+      FromPlace(*next, nullptr, drive, dir, typed, presented, isDirectory, code)) {
     return code;
   }
   for (const Place& chain : chains_) {

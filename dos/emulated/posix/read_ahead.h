@@ -15,9 +15,10 @@
 // does changes an answer: a directory read ahead gives what that reading
 // saw, as a listing taken during a change may on any system.
 //
-// Contract: every member is called from one thread (the machine's); the
-// workers touch only what the mutex guards. They block every signal, so that
-// the program's handlers run on the machine's thread.
+// Contract: every member is called from one thread (the machine's). The
+// workers touch only what the mutex guards, the mount facts (read-only) and
+// the listing each is reading into; they block every signal, so that the
+// program's handlers run on the machine's thread.
 #pragma once
 
 #include <stddef.h>
@@ -43,10 +44,10 @@ constexpr size_t kNamesRecorded = 400;
 
 // A directory by both its names.
 struct Place {
-  int drive = 0;           // 0: none
-  std::string presented;   // presented names joined by "\", "" at the root
-  std::string host;        // absolute host path
-  size_t rootLength = 0;   // the drive's root is the first rootLength bytes of host
+  int drive = 0;          // 0: none
+  std::string presented;  // presented names joined by "\", "" at the root
+  std::string host;       // absolute host path
+  size_t rootLength = 0;  // the drive's root is the first rootLength bytes of host
 };
 
 // Threads that reading ahead may use here. Q_READAHEAD=0 switches it off;
@@ -92,12 +93,12 @@ class Walk {
   enum State : uint8_t { kWaiting, kReading, kRead };
   // 16 bytes a waiting directory: the walk holds a whole level of them.
   struct Node {
-    uint64_t bytes : 48;       // offset in names_: the host name, then the alias if any
+    uint64_t bytes : 48;  // offset in names_: the host name, then the alias if any
     uint64_t hostLength : 16;
-    uint32_t parent;           // number of its parent's record
-    uint8_t aliasLength;       // 0: shown as the host name upper-cased
+    uint32_t parent;      // number of its parent's record
+    uint8_t aliasLength;  // 0: shown as the host name upper-cased
     State state;
-    uint16_t slot;             // the listing read ahead, once kRead
+    uint16_t slot;  // the listing read ahead, once kRead
   };
   struct Parent {
     uint64_t bytes;  // offset in paths_: the host path, then the presented path if not derived
@@ -126,6 +127,10 @@ class Walk {
     size_t used_ = 0;          // bytes used in chunks_.back()
   };
 
+  // The head, or a node a little past it, that `same` takes for the request
+  // whose last name is `last`.
+  template <typename Same>
+  bool Find(int drive, std::string_view last, const Same& same);
   void Work();
   bool CanClaim() const;
   void Forget();  // mutex held
@@ -166,10 +171,11 @@ class Walk {
   std::condition_variable workCv_;
   std::condition_variable takeCv_;
   std::vector<std::thread> workers_;
+  bool engaged_ = false;  // Engage has been called since the last Stop
   std::vector<host_listing::Listing> slots_;
   std::vector<uint16_t> freeSlots_;
-  uint64_t claim_ = 0;      // the next node a worker reads
-  size_t buffered_ = 0;     // bytes of listings read ahead and not yet taken
+  uint64_t claim_ = 0;   // the next node a worker reads
+  size_t buffered_ = 0;  // bytes of listings read ahead and not yet taken
   unsigned idleWorkers_ = 0;
   bool takerWaits_ = false;
   bool stop_ = false;
