@@ -150,10 +150,10 @@ std::string FileName(Random& r) {
   return Word(r, NameLength(r)) + "." + kExtensions[r.Below(12)];
 }
 
-// A name not yet taken in its directory, in any case, and free of the prefix
-// that marks the target and the miss name.
 enum class Kind { kDirectory, kFile, kDos };
 
+// A name not yet taken in its directory, in any case, and free of the prefix
+// that marks the target and the miss name.
 std::string FreshName(Random& r, std::unordered_set<std::string>& taken, Kind kind) {
   for (;;) {
     std::string name = kind == Kind::kFile ? FileName(r)

@@ -26,6 +26,7 @@
 // (seconds, KiB; EXITS the distinct exit codes, comma separated) and one line
 // per ratio:  ratio A B MEDIAN MIN MAX
 // Exit status: 0 done, 2 bad plan, 3 the page cache could not be dropped.
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -173,6 +174,10 @@ bool RunOnce(Command& c, bool counted, bool keepOutput) {
   int status = 0;
   rusage usage{};
   while (wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) {
+      fprintf(stderr, "time_runs: lost %s: %s\n", argv[0], strerror(errno));
+      return false;
+    }
   }
   const double wall = Now() - start;
   if (!counted) return true;
