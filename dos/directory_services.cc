@@ -7,11 +7,6 @@
 
 namespace {
 
-void Fill(Text& text, uint8_t byte, uint16_t count) {
-  text.length = 0;
-  for (uint16_t i = 0; i < count; ++i) AppendByte(text, byte);
-}
-
 void CutAtNul(Text& text) {
   int32_t nul = FindByte(text, 0);
   if (nul >= 0) text.length = static_cast<uint16_t>(nul);

@@ -27,6 +27,8 @@ void Append(Text& text, const char* literal);
 void Append(Text& text, const Text& other);
 void AppendBytes(Text& text, const uint8_t* bytes, uint32_t length);
 void AppendByte(Text& text, uint8_t byte);
+// Makes the text `count` copies of `byte`.
+void Fill(Text& text, uint8_t byte, uint16_t count);
 bool Equal(const Text& a, const Text& b);
 bool Equal(const Text& text, const char* literal);
 // Index of the first occurrence of `needle` at or after `from`, or -1.
