@@ -253,7 +253,7 @@ TEST(HostStorage, AWalkOpensEachDirectoryOnceAndLooksUpWithoutListing) {
   EXPECT_EQ(host_storage::DirectoriesOpened() - before, walk.size());
 }
 
-TEST(HostStorage, DrivesComeFromTheirSpecification) {
+TEST(HostStorage, DrivesComeFromTheirSetting) {
   TempTree tree({{'d', "c"}, {'d', "d"}, {'f', "file"}});
   struct Case {
     std::string spec;
@@ -280,7 +280,7 @@ TEST(HostStorage, DrivesComeFromTheirSpecification) {
     EXPECT_EQ(host_storage::ConfigureDrives(item.spec.c_str(), error), item.accepted);
     EXPECT_EQ(error.empty(), item.accepted);
     EXPECT_EQ(error.find('\n'), std::string::npos);
-    // A refused specification leaves the drives of the last accepted one.
+    // A refused setting leaves the drives of the last accepted one.
     EXPECT_EQ(host_storage::DriveRoot(kC), item.c);
     EXPECT_EQ(host_storage::DriveRoot(kD), item.d);
   }
