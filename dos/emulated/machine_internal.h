@@ -55,7 +55,7 @@ int16_t ResultOf(Answer answer);
 int16_t Resolve(std::string_view path, bool emptyIsCurrent, int& drive, storage::Components& dir,
                 bool& touchedMedium);
 
-// The walk's own request of a directory, "X:\\NAME\\NAME\\" with plain
+// The walk's own request of a directory, "X:\NAME\NAME\" with plain
 // presented names: when the storage vouches for the path as it stands
 // (storage::ExpectWalkListing), sets `drive` and `dir` without a lookup and
 // returns true; otherwise false, and the caller resolves the path.

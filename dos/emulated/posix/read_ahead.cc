@@ -28,8 +28,16 @@ constexpr size_t kSearchAhead = 256;
 // A slot keeps no more than this of a large listing it held.
 constexpr size_t kSlotKeepBytes = 16u << 10;
 constexpr unsigned kMostWorkers = 64;
-// Two threads were 2.3 times slower than four; eight were no faster.
-constexpr unsigned kDefaultWorkers = 4;
+// Warm, on the 50,000-directory tree, two threads were 2.3 times slower
+// than four and four 1.3 times slower than eight; sixteen were 1.3 times
+// slower again, from contention. Cold, each read waits for the disk and more
+// reads in flight pay: four threads took 1.28 s, eight 0.86 s, sixteen
+// 0.70 s. So the walk starts with eight and goes to sixteen once more than a
+// quarter of 64 directories it takes in a row have not been read by then.
+constexpr unsigned kFirstWorkers = 8;
+constexpr unsigned kGrownWorkers = 16;
+constexpr unsigned kAddedWorkers = 8;
+constexpr unsigned kTakesCounted = 64;
 
 inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -68,20 +76,20 @@ unsigned CoresOfThisProcess() {
 
 }  // namespace
 
-unsigned WorkersWanted() {
+Workers WorkersWanted() {
   const char* asked = getenv("Q_READAHEAD");
-  if (asked != nullptr && strcmp(asked, "0") == 0) return 0;
+  if (asked != nullptr && strcmp(asked, "0") == 0) return Workers{};
   if (asked != nullptr && asked[0] != '\0') {
-    // 2 or more asks for that many threads, even on one core.
     char* end = nullptr;
     const unsigned long count = strtoul(asked, &end, 10);
     if (end != asked && *end == '\0' && count >= 2) {
-      return count < kMostWorkers ? static_cast<unsigned>(count) : kMostWorkers;
+      const unsigned threads = count < kMostWorkers ? static_cast<unsigned>(count) : kMostWorkers;
+      return Workers{threads, threads};
     }
   }
   const unsigned cores = CoresOfThisProcess();
-  if (cores <= 1) return 0;
-  return std::min(cores - 1, kDefaultWorkers);
+  if (cores <= 1) return Workers{};
+  return Workers{std::min(cores - 1, kFirstWorkers), std::min(cores - 1, kGrownWorkers)};
 }
 
 uint64_t Walk::Fifo::Add(std::string_view first, std::string_view second) {
@@ -160,13 +168,19 @@ bool Walk::Find(int drive, std::string_view last, const Same& same) {
 }
 
 void Walk::Engage() {
-  if (engaged_ || workersWanted_ == 0) return;
+  if (engaged_ || workersWanted_.first == 0) return;
   engaged_ = true;
   std::unique_lock<std::mutex> lock(mutex_);
-  slots_.resize(kWindow + workersWanted_);
+  slots_.resize(kWindow + workersWanted_.most);
   freeSlots_.clear();
   for (size_t i = slots_.size(); i > 0; --i) freeSlots_.push_back(static_cast<uint16_t>(i - 1));
+  takes_ = 0;
+  takesNotReady_ = 0;
   lock.unlock();
+  StartWorkers(workersWanted_.first);
+}
+
+void Walk::StartWorkers(unsigned count) {
   // The threads inherit a mask that blocks everything: a break or a stop
   // is then always taken by the machine's thread, where the program acts on
   // it.
@@ -174,10 +188,11 @@ void Walk::Engage() {
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &before);
   try {
-    for (unsigned i = 0; i < workersWanted_; ++i) workers_.emplace_back(&Walk::Work, this);
+    for (unsigned i = 0; i < count; ++i) workers_.emplace_back(&Walk::Work, this);
   } catch (const std::system_error&) {
     // No more threads to be had: the walk goes on with those it has, or
     // reads every directory itself.
+    workersWanted_.most = static_cast<unsigned>(workers_.size());
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
@@ -187,6 +202,8 @@ void Walk::Take(host_listing::Reader& reader, host_listing::Listing& listing, Pl
   place = HeadPlace();
   const Node& head = nodes_.front();
   const bool derived = parents_[head.parent - firstParent_].derived && head.aliasLength == 0;
+  ++takes_;
+  if (nodes_.front().state != kRead) ++takesNotReady_;
   if (nodes_.front().state == kWaiting) {
     // Not claimed by any thread: read it here, at once.
     nodes_.front().state = kReading;
@@ -220,6 +237,15 @@ void Walk::Take(host_listing::Reader& reader, host_listing::Listing& listing, Pl
     const uint64_t end = first_ + nodes_.size();
     const uint64_t claimable = std::min(end, first_ + kWindow) - claim_;
     if (claimable >= kRefill || claim_ + claimable == end) workCv_.notify_all();
+  }
+  if (takes_ < kTakesCounted) return;
+  const bool waiting = takesNotReady_ * 4 > takes_;
+  takes_ = 0;
+  takesNotReady_ = 0;
+  lock.unlock();
+  if (waiting && !workers_.empty() && workers_.size() < workersWanted_.most) {
+    StartWorkers(
+        std::min(kAddedWorkers, workersWanted_.most - static_cast<unsigned>(workers_.size())));
   }
 }
 

@@ -50,11 +50,17 @@ struct Place {
   size_t rootLength = 0;  // the drive's root is the first rootLength bytes of host
 };
 
-// Threads that reading ahead may use here. Q_READAHEAD=0 switches it off;
-// unset (or any other value) gives a few threads when the process has more
-// than one core and none on a single core; a number of 2 or more asks for
-// that many threads, even on one core (the tests use it).
-unsigned WorkersWanted();
+// Threads that reading ahead may use here: `first` when the walk begins,
+// up to `most` while it waits for what they read. Q_READAHEAD=0 switches it
+// off; unset (or any other value) gives 8 to start with and up to 16, never
+// more than the process has cores besides its own, and none on a single
+// core; a number of 2 or more asks for that many threads throughout, even
+// on one core (the tests use it).
+struct Workers {
+  unsigned first = 0;
+  unsigned most = 0;
+};
+Workers WorkersWanted();
 
 class Walk {
  public:
@@ -63,8 +69,9 @@ class Walk {
   Walk(const Walk&) = delete;
   Walk& operator=(const Walk&) = delete;
 
-  // How many threads Engage starts; 0 reads nothing ahead.
-  void SetWorkers(unsigned count) { workersWanted_ = count; }
+  // How many threads Engage starts, and how many there may come to be; none
+  // reads nothing ahead.
+  void SetWorkers(Workers workers) { workersWanted_ = workers; }
 
   // `root` of `drive` was listed: the walk now expects its subdirectories.
   void Begin(int drive, const std::string& rootHost, const host_listing::Listing& root);
@@ -132,6 +139,7 @@ class Walk {
   template <typename Same>
   bool Find(int drive, std::string_view last, const Same& same);
   void Work();
+  void StartWorkers(unsigned count);
   bool CanClaim() const;
   void Forget();  // mutex held
   void AddChildren(const host_listing::Listing& listing, size_t limit, uint64_t parent);
@@ -146,7 +154,7 @@ class Walk {
   const Place& HeadPlace();
 
   const host_listing::SystemPoints& system_;
-  unsigned workersWanted_ = 0;
+  Workers workersWanted_;
 
   // The expectation. Guarded by mutex_ once threads run.
   int drive_ = 0;
@@ -178,6 +186,10 @@ class Walk {
   size_t buffered_ = 0;  // bytes of listings read ahead and not yet taken
   unsigned idleWorkers_ = 0;
   bool takerWaits_ = false;
+  // Takes since the threads were last counted, and those whose directory
+  // had not been read by then.
+  unsigned takes_ = 0;
+  unsigned takesNotReady_ = 0;
   bool stop_ = false;
 };
 
