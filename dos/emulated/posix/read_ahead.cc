@@ -29,11 +29,12 @@ constexpr size_t kSearchAhead = 256;
 constexpr size_t kSlotKeepBytes = 16u << 10;
 constexpr unsigned kMostWorkers = 64;
 // Warm, on the 50,000-directory tree, two threads were 2.3 times slower
-// than four and four 1.3 times slower than eight; sixteen were 1.3 times
-// slower again, from contention. Cold, each read waits for the disk and more
-// reads in flight pay: four threads took 1.28 s, eight 0.86 s, sixteen
-// 0.70 s. So the walk starts with eight and goes to sixteen once more than a
-// quarter of 64 directories it takes in a row have not been read by then.
+// than four and four about 1.3 times slower than eight; sixteen were about
+// 1.25 times slower again, from contention. Cold, each read waits for the
+// disk and more reads in flight pay: four threads took 1.28 s, eight
+// 0.86 s, sixteen 0.70 s. So the walk starts with eight and goes to sixteen
+// once more than a quarter of 64 directories it takes in a row had not been
+// read by then.
 constexpr unsigned kFirstWorkers = 8;
 constexpr unsigned kGrownWorkers = 16;
 constexpr unsigned kAddedWorkers = 8;
