@@ -38,8 +38,9 @@ bool PresentChain(int drive, const std::vector<std::string>& hostNames,
 // The host path of a directory of a drive; false when it cannot be resolved.
 bool HostPath(int drive, const storage::Components& dir, std::string& hostPath);
 
-// Forgets every listing and resolved path; the tests call it after changing a
-// tree that was already listed.
+// Forgets every listing, resolved path and expected directory, and ends the
+// threads that read ahead; the tests call it after changing a tree that was
+// already listed, and before they fork.
 void ForgetListings();
 
 // Directories opened for listing since the start: lets a test check that a
