@@ -14,6 +14,7 @@
 
 #include "q_process.h"
 #include "temp_tree.h"
+#include "two_drive_launch.h"
 
 namespace {
 
@@ -42,19 +43,10 @@ class Program : public testing::Test {
   Program() : tree_(kTree) {}
 
   Launch Q(std::vector<std::string> arguments, const std::string& from = "c/home/user") const {
-    unlink(HandOffFile().c_str());
-    Launch launch;
-    launch.arguments = std::move(arguments);
-    launch.directory = tree_.Path(from);
-    launch.environment = {{"Q_DRIVES", "C=" + tree_.Path("c") + ";D=" + tree_.Path("d")},
-                          {"Q_CWD_FILE", HandOffFile()}};
-    return launch;
+    return two_drive::Launch(tree_, std::move(arguments), from);
   }
-  std::string HandOffFile() const { return tree_.Path("hand-off"); }
-  std::string EndedIn() const {
-    auto handOff = q_process::ReadHandOff(HandOffFile());
-    return handOff ? handOff->hostPath : "(no hand-off)";
-  }
+  std::string HandOffFile() const { return two_drive::HandOffFile(tree_); }
+  std::string EndedIn() const { return two_drive::EndedIn(tree_); }
   // Runs q to its end; true when it ended as every run of the program does.
   bool Run(const Launch& launch, std::string* out = nullptr, std::string* err = nullptr) const {
     QProcess q(launch);

@@ -10,6 +10,7 @@
 
 #include "q_process.h"
 #include "temp_tree.h"
+#include "two_drive_launch.h"
 
 namespace {
 
@@ -116,13 +117,8 @@ class ReadAhead : public testing::Test {
   ReadAhead() : trees_(WalkTrees()), tree_(trees_.nodes) {}
 
   Launch Q(std::vector<std::string> arguments, const char* readAhead) const {
-    unlink(HandOffFile().c_str());
-    Launch launch;
-    launch.arguments = std::move(arguments);
-    launch.directory = tree_.Path("c/wide");
-    launch.environment = {{"Q_DRIVES", "C=" + tree_.Path("c") + ";D=" + tree_.Path("d")},
-                          {"Q_CWD_FILE", HandOffFile()},
-                          {"Q_READAHEAD", readAhead}};
+    Launch launch = two_drive::Launch(tree_, std::move(arguments), "c/wide");
+    launch.environment["Q_READAHEAD"] = readAhead;
     return launch;
   }
   Outcome RunQ(const std::vector<std::string>& arguments, const char* readAhead,
@@ -138,7 +134,7 @@ class ReadAhead : public testing::Test {
     if (handOff) run.handOff = handOff->hostPath + "|" + handOff->driveDirs;
     return run;
   }
-  std::string HandOffFile() const { return tree_.Path("hand-off"); }
+  std::string HandOffFile() const { return two_drive::HandOffFile(tree_); }
 
   const Trees trees_;
   temp_tree::TempTree tree_;

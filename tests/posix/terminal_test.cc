@@ -9,6 +9,7 @@
 
 #include "q_process.h"
 #include "temp_tree.h"
+#include "two_drive_launch.h"
 
 namespace {
 
@@ -34,19 +35,10 @@ class Terminal : public testing::Test {
                {'d', "d"}}) {}
 
   Launch Q(std::vector<std::string> arguments) const {
-    unlink(HandOffFile().c_str());
-    Launch launch;
-    launch.arguments = std::move(arguments);
-    launch.directory = tree_.Path("c/util");
-    launch.environment = {{"Q_DRIVES", "C=" + tree_.Path("c") + ";D=" + tree_.Path("d")},
-                          {"Q_CWD_FILE", HandOffFile()}};
-    return launch;
+    return two_drive::Launch(tree_, std::move(arguments), "c/util");
   }
-  std::string HandOffFile() const { return tree_.Path("hand-off"); }
-  std::string EndedIn() const {
-    auto handOff = q_process::ReadHandOff(HandOffFile());
-    return handOff ? handOff->hostPath : "(no hand-off)";
-  }
+  std::string HandOffFile() const { return two_drive::HandOffFile(tree_); }
+  std::string EndedIn() const { return two_drive::EndedIn(tree_); }
 
   temp_tree::TempTree tree_;
 };
