@@ -61,13 +61,33 @@ void Enqueue(const uint8_t* prefix, uint32_t prefixLength, uint16_t number, bool
 
 int16_t LastSlot() { return state.lastDrive < kSearchSlots ? state.lastDrive : kSearchSlots - 1; }
 
+// Appends `length` bytes of `from`, cut or padded with "?" to `width`.
+void AppendHalf(Text& mask, const uint8_t* from, uint16_t length, uint16_t width) {
+  const uint16_t kept = length < width ? length : width;
+  AppendBytes(mask, from, kept);
+  for (uint16_t i = kept; i < width; ++i) AppendByte(mask, '?');
+}
+
+// The quick look's mask, built by halves as an 8.3 mask: what the pattern
+// holds before its first dot, then "." and what follows the dot. Made from
+// the whole pattern, a dotted one gave a mask with two dots that no name
+// fits, so PROJ.OLD was never seen in the places nearby.
+void SetQuickLookMask() {
+  const Text& pattern = state.pattern;
+  const int32_t dot = FindByte(pattern, '.');
+  const uint16_t nameLength = dot < 0 ? pattern.length : static_cast<uint16_t>(dot);
+  Clear(state.mask);
+  AppendHalf(state.mask, pattern.bytes, nameLength, 8);
+  AppendByte(state.mask, '.');
+  const uint16_t extensionStart = dot < 0 ? pattern.length : static_cast<uint16_t>(dot + 1);
+  AppendHalf(state.mask, pattern.bytes + extensionStart,
+             static_cast<uint16_t>(pattern.length - extensionStart), 3);
+}
+
 }  // namespace
 
 void SearchComponent() {
-  Assign(state.mask, state.pattern);
-  Append(state.mask, "????????");
-  state.mask.length = 8;
-  Append(state.mask, ".???");
+  SetQuickLookMask();
   FillSlots();
   if (QuickLook()) return;
   DeepSearch();

@@ -36,6 +36,44 @@ bool IsDosPath(std::string_view path) {
 
 std::string DriveRoot(char letter) { return std::string{letter, ':', '\\'}; }
 
+bool IsRowName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!plain && c != '_') return false;
+  }
+  return true;
+}
+
+// The end of a path or row line must name a drive of the case.
+bool CheckPath(std::string_view path, const Case& parsed, std::string& why) {
+  if (!IsDosPath(path)) {
+    why = "not a DOS path: " + std::string(path);
+    return false;
+  }
+  if (parsed.drives.find(path[0]) == std::string::npos) {
+    why = std::string("drive ") + path[0] + " is not among the drives";
+    return false;
+  }
+  return true;
+}
+
+bool ParseFile(const std::string& file, Case& parsed, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + file;
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!Parse(text.str(), parsed, error)) {
+    error = file + ": " + error;
+    return false;
+  }
+  parsed.name = std::filesystem::path(file).stem().string();
+  return true;
+}
+
 }  // namespace
 
 bool DecodeText(std::string_view line, std::string& bytes, std::string& error) {
@@ -114,12 +152,8 @@ bool Parse(std::string_view text, Case& parsed, std::string& error) {
     if (isText && !DecodeText(argument, bytes, error)) return fail(error);
     const bool isPath = directive == "dir" || directive == "file" || directive == "cwd" ||
                         directive == "end" || directive == "dir-after";
-    if (isPath) {
-      if (!IsDosPath(argument)) return fail("not a DOS path: " + std::string(argument));
-      if (parsed.drives.find(argument[0]) == std::string::npos) {
-        return fail(std::string("drive ") + argument[0] + " is not among the drives");
-      }
-    }
+    std::string why;
+    if (isPath && !CheckPath(argument, parsed, why)) return fail(why);
     if (directive == "drives") {
       if (!parsed.drives.empty()) return fail("drives given twice");
       std::istringstream letters{std::string(argument)};
@@ -149,31 +183,61 @@ bool Parse(std::string_view text, Case& parsed, std::string& error) {
       parsed.end = argument;
     } else if (directive == "dir-after") {
       parsed.dirAfter.emplace_back(argument);
+    } else if (directive == "run") {
+      // run NAME |TAIL| END
+      Case::Row row;
+      if (!DecodeText(argument, row.tail, error)) return fail(error);
+      const size_t close = argument.rfind('|');
+      const std::string_view name = Trim(argument.substr(0, argument.find('|')));
+      if (!IsRowName(name)) return fail("a row needs a name of letters, digits and _");
+      row.name = name;
+      const std::string_view end = Trim(argument.substr(close + 1));
+      if (!CheckPath(end, parsed, why)) return fail(why);
+      row.end = end;
+      for (const Case::Row& earlier : parsed.rows) {
+        if (earlier.name == row.name) return fail("row " + row.name + " given twice");
+      }
+      parsed.rows.push_back(row);
     } else {
       return fail("unknown directive: " + std::string(directive));
     }
   }
-  if (parsed.drives.empty() || parsed.end.empty()) {
-    error = parsed.drives.empty() ? "no drives line" : "no end line";
+  if (parsed.drives.empty()) {
+    error = "no drives line";
+    return false;
+  }
+  if (!parsed.rows.empty() && (!parsed.end.empty() || !parsed.tail.empty())) {
+    error = "a table of runs has no tail or end line of its own";
+    return false;
+  }
+  if (parsed.rows.empty() && parsed.end.empty()) {
+    error = "no end line";
     return false;
   }
   return true;
 }
 
-bool Load(const std::string& file, Case& parsed, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + file;
+bool Load(const std::string& run, Case& parsed, std::string& error) {
+  const size_t hash = run.rfind('#');
+  const bool isRow = hash != std::string::npos && run.find('/', hash) == std::string::npos;
+  const std::string file = isRow ? run.substr(0, hash) : run;
+  if (!ParseFile(file, parsed, error)) return false;
+  if (!isRow) {
+    if (parsed.rows.empty()) return true;
+    error = file + ": a table of runs is loaded row by row";
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!Parse(text.str(), parsed, error)) {
-    error = file + ": " + error;
-    return false;
+  const std::string wanted = run.substr(hash + 1);
+  for (const Case::Row& row : parsed.rows) {
+    if (row.name != wanted) continue;
+    parsed.name += "_" + row.name;
+    parsed.tail = row.tail;
+    parsed.end = row.end;
+    parsed.rows.clear();
+    return true;
   }
-  parsed.name = std::filesystem::path(file).stem().string();
-  return true;
+  error = file + ": no row " + wanted;
+  return false;
 }
 
 std::vector<std::string> CaseFiles(const std::string& directory) {
@@ -186,10 +250,35 @@ std::vector<std::string> CaseFiles(const std::string& directory) {
   return files;
 }
 
-std::string TestNameOf(const std::string& path) {
-  std::string name = path.substr(path.find_last_of('/') + 1);
+std::vector<std::string> RunsOf(const std::string& file) {
+  Case parsed;
+  std::string error;
+  if (!ParseFile(file, parsed, error) || parsed.rows.empty()) return {file};
+  std::vector<std::string> runs;
+  for (const Case::Row& row : parsed.rows) runs.push_back(file + "#" + row.name);
+  return runs;
+}
+
+std::vector<std::string> CaseRuns(const std::string& directory) {
+  std::vector<std::string> runs;
+  for (const std::string& file : CaseFiles(directory)) {
+    const std::vector<std::string> ofFile = RunsOf(file);
+    runs.insert(runs.end(), ofFile.begin(), ofFile.end());
+  }
+  return runs;
+}
+
+std::string TestNameOf(const std::string& run) {
+  std::string name = run.substr(run.find_last_of('/') + 1);
+  std::string row;
+  const size_t hash = name.rfind('#');
+  if (hash != std::string::npos) {
+    row = name.substr(hash + 1);
+    name.resize(hash);
+  }
   if (name.size() > 5 && name.compare(name.size() - 5, 5, ".case") == 0)
     name.resize(name.size() - 5);
+  if (!row.empty()) name += "_" + row;
   for (char& c : name) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     if (!plain) c = '_';

@@ -33,6 +33,14 @@ struct Case {
   std::vector<std::string> out;           // expected lines, without CR LF
   std::string end;                        // "C:\DOS": the current drive and its directory
   std::vector<std::string> dirAfter;      // other drives' directories at the end
+  // A table of runs: each row its own run of the same machine, with its own
+  // tail and end; empty when the file is one run.
+  struct Row {
+    std::string name;  // letters, digits and "_"
+    std::string tail;
+    std::string end;
+  };
+  std::vector<Row> rows;
 
   // The expected bytes: each `out` line followed by CR LF.
   std::string ExpectedOutput() const;
@@ -50,14 +58,27 @@ struct Case {
 bool DecodeText(std::string_view line, std::string& bytes, std::string& error);
 
 // Parses the text of a case file; on failure `error` says which line and why.
+// A file with a table keeps its rows in `rows`, and its tail and end empty.
 bool Parse(std::string_view text, Case& parsed, std::string& error);
-bool Load(const std::string& file, Case& parsed, std::string& error);
+
+// Loads one run: `run` is a file's path, or for a row of its table the path,
+// "#" and the row's name (as CaseRuns gives them). A row's run is the file
+// with the row's tail and end.
+bool Load(const std::string& run, Case& parsed, std::string& error);
 
 // The *.case files of `directory`, full paths, sorted by name.
 std::vector<std::string> CaseFiles(const std::string& directory);
 
-// A test name for a case file: its base name without ".case", with every
-// character other than a letter or digit made "_".
-std::string TestNameOf(const std::string& path);
+// Every run of a case file, as Load takes them: the path itself, or one
+// "path#row" per row of its table, in order. A file that cannot be parsed
+// is one run, so that its error is reported where it is loaded.
+std::vector<std::string> RunsOf(const std::string& file);
+// The runs of every case file of `directory`, file by file.
+std::vector<std::string> CaseRuns(const std::string& directory);
+
+// A test name for a run: the file's base name without ".case", then "_" and
+// the row's name for a row, with every character other than a letter or
+// digit made "_".
+std::string TestNameOf(const std::string& run);
 
 }  // namespace cases

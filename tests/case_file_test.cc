@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +87,14 @@ TEST(CaseFile, RefusesWhatAnotherRunnerMightReadDifferently) {
       {"drives c\nend C:\\\n", "line 1: not a drive letter: c"},
       {"drives C\n", "no end line"},
       {"end C:\\\n", "line 1: drive C is not among the drives"},
+      {"drives C\nrun |DOS| C:\\\n", "line 2: a row needs a name of letters, digits and _"},
+      {"drives C\nrun a-b |DOS| C:\\\n", "line 2: a row needs a name of letters, digits and _"},
+      {"drives C\nrun up C:\\\n", "line 2: a text must stand between | and |"},
+      {"drives C\nrun up |..| D:\\\n", "line 2: drive D is not among the drives"},
+      {"drives C\nrun up |..|\n", "line 2: not a DOS path: "},
+      {"drives C\nrun up |..| C:\\\nrun up |.| C:\\\n", "line 3: row up given twice"},
+      {"drives C\nrun up |..| C:\\\nend C:\\\n",
+       "a table of runs has no tail or end line of its own"},
   };
   for (const ErrorCase& c : cases) {
     cases::Case parsed;
@@ -91,6 +102,35 @@ TEST(CaseFile, RefusesWhatAnotherRunnerMightReadDifferently) {
     EXPECT_FALSE(cases::Parse(c.text, parsed, error)) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
   }
+}
+
+// Each row is a run of its own: the file's machine, the row's tail and end,
+// and a test name that carries the row's name.
+TEST(CaseFile, ReadsATableOfRunsRowByRow) {
+  const std::string file = testing::TempDir() + "/table_of_runs.case";
+  std::ofstream(file) << "drives C D\n"
+                         "dir C:\\UTIL\n"
+                         "cwd C:\\UTIL\n"
+                         "# name  tail      end\n"
+                         "run up   |..|     C:\\\n"
+                         "run stay |.  |    C:\\UTIL\n"
+                         "dir-after D:\\\n";
+  const std::vector<std::string> runs = cases::RunsOf(file);
+  ASSERT_EQ(runs, (std::vector<std::string>{file + "#up", file + "#stay"}));
+  cases::Case whole;
+  std::string error;
+  EXPECT_FALSE(cases::Load(file, whole, error)) << "a table is not one run";
+  cases::Case stay;
+  ASSERT_TRUE(cases::Load(runs[1], stay, error)) << error;
+  EXPECT_EQ(stay.name, "table_of_runs_stay");
+  EXPECT_EQ(stay.tail, ".  ");
+  EXPECT_EQ(stay.end, "C:\\UTIL");
+  EXPECT_EQ(stay.StartDirs().at('C'), "C:\\UTIL");
+  EXPECT_TRUE(stay.rows.empty());
+  EXPECT_EQ(cases::TestNameOf(runs[0]), "table_of_runs_up");
+  EXPECT_FALSE(cases::Load(file + "#down", stay, error));
+  EXPECT_NE(error.find("no row down"), std::string::npos) << error;
+  std::remove(file.c_str());
 }
 
 }  // namespace

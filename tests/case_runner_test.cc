@@ -42,7 +42,7 @@ std::string CaseName(const testing::TestParamInfo<std::string>& info) {
   return cases::TestNameOf(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CaseFileRun, testing::ValuesIn(cases::CaseFiles(Q_CASES_DIR)),
+INSTANTIATE_TEST_SUITE_P(Cases, CaseFileRun, testing::ValuesIn(cases::CaseRuns(Q_CASES_DIR)),
                          CaseName);
 
 }  // namespace

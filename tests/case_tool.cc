@@ -1,5 +1,6 @@
-// q_case_tool PART FILE: prints one part of a parsed case file, for runners
-// written in shell, so that they read a case exactly as the C++ runners do.
+// q_case_tool PART RUN: prints one part of a parsed case, for runners written
+// in shell, so that they read a case exactly as the C++ runners do. RUN is a
+// case file, or "file#row" for a row of its table.
 //
 //   drives    the drive letters, one a line
 //   tree      "dir PATH" or "file PATH", one a line, in order
@@ -29,7 +30,7 @@ void PrintDirs(const std::map<char, std::string>& dirs, char current) {
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::cerr << "usage: q_case_tool drives|tree|start|tail|stdin|keyboard|output|redirect|finish "
-                 "FILE\n";
+                 "RUN\n";
     return 2;
   }
   const std::string part = argv[1];

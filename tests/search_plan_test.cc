@@ -95,6 +95,32 @@ TEST(SearchPlan, FirstMatchInPlanOrderIsEntered) {
   }
 }
 
+// The quick look asks for an 8.3 mask built by halves; entered there, the
+// run leaves that mask in the record.
+TEST(SearchPlan, TheQuickLookMaskIsBuiltByHalves) {
+  struct Case {
+    const char* pattern;
+    const char* dir;
+    const char* mask;
+  };
+  for (const Case& c : {
+           Case{"DOC", "DOCS", "DOC?????.???"},
+           Case{"PROGRAMFILES", "PROGRAMFILES", "PROGRAMF.???"},
+           Case{"PROJ.OLD", "PROJ.OLD", "PROJ????.OLD"},
+           Case{"PROJ.O", "PROJ.OLD", "PROJ????.O??"},
+           Case{"PROJ.", "PROJ.OLD", "PROJ????.???"},
+           Case{"PR?J.OLD", "PROJ.OLD", "PR?J????.OLD"},
+           Case{"LONGNAMES.TEXT", "LONGNAMES.TEXT", "LONGNAME.TEX"},
+       }) {
+    sim::Sim machine{"C:\\UTIL", std::string("C:\\UTIL\\") + c.dir};
+    machine.Cwd("C:\\UTIL");
+    EXPECT_EQ(machine.Run(c.pattern).where, std::string("C:\\UTIL\\") + c.dir) << c.pattern;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(state.mask.bytes), state.mask.length),
+              c.mask)
+        << c.pattern;
+  }
+}
+
 TEST(SearchPlan, EscBeforeTheWalkAborts) {
   sim::Sim machine{"C:\\UTIL", "C:\\UTIL\\DEEP", "C:\\UTIL\\DEEP\\TARGET"};
   machine.Cwd("C:\\UTIL").Key(scripted_console::kEsc);

@@ -5,12 +5,9 @@
 
 namespace dosbox_suite {
 
-bool LoadCaseFile(const std::string& file, Case& out, std::string& error) {
+bool LoadCaseFile(const std::string& run, Case& out, std::string& error) {
   cases::Case parsed;
-  if (!cases::Load(file, parsed, error)) {
-    error = file + ": " + error;
-    return false;
-  }
+  if (!cases::Load(run, parsed, error)) return false;
   out = Case{};
   out.name = parsed.name;
   out.drives = parsed.drives;

@@ -37,7 +37,7 @@ struct Case {
   std::map<char, std::string> expectedDirs;  // every drive at the end
 };
 
-// Reads a case file through the shared parser.
+// Reads one run of a case file (a file, or "file#row") through the shared parser.
 bool LoadCaseFile(const std::string& file, Case& out, std::string& error);
 
 }  // namespace dosbox_suite

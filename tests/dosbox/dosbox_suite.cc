@@ -454,24 +454,21 @@ Case OldDos(const char* version, const char* expectedOut) {
 }
 
 bool CollectCases(const Options& options, std::vector<Case>& cases) {
-  std::vector<std::string> files;
+  std::vector<std::string> runs;
   for (const std::string& input : options.inputs) {
     struct stat info;
     if (stat(input.c_str(), &info) != 0) {
       std::cerr << "no such case file or folder: " << input << "\n";
       return false;
     }
-    if (S_ISDIR(info.st_mode)) {
-      const std::vector<std::string> found = cases::CaseFiles(input);
-      files.insert(files.end(), found.begin(), found.end());
-    } else {
-      files.push_back(input);
-    }
+    const std::vector<std::string> found =
+        S_ISDIR(info.st_mode) ? cases::CaseRuns(input) : cases::RunsOf(input);
+    runs.insert(runs.end(), found.begin(), found.end());
   }
-  for (const std::string& file : files) {
+  for (const std::string& run : runs) {
     Case c;
     std::string error;
-    if (!LoadCaseFile(file, c, error)) {
+    if (!LoadCaseFile(run, c, error)) {
       std::cerr << error << "\n";
       return false;
     }

@@ -106,7 +106,7 @@ std::string CaseName(const testing::TestParamInfo<std::string>& info) {
   return cases::TestNameOf(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HostCaseRun, testing::ValuesIn(cases::CaseFiles(Q_CASES_DIR)),
+INSTANTIATE_TEST_SUITE_P(Cases, HostCaseRun, testing::ValuesIn(cases::CaseRuns(Q_CASES_DIR)),
                          CaseName);
 
 }  // namespace
