@@ -64,6 +64,19 @@ bool IsHelpWord(const Text& text) {
   return Equal(text, "?") || Equal(text, "/?") || Equal(text, "/HELP") || Equal(text, "/H");
 }
 
+bool EndsComponent(const Text& text, uint16_t at) {
+  return at == text.length || text.bytes[at] == '\\' || text.bytes[at] == ' ';
+}
+
+// "." and ".." name places relative to the current directory: a tail that
+// begins with one (".", ".\DOS", "..\X") is not a path from the root. Tried
+// from the root, "." was the root itself and ".\DOS" the root's DOS.
+bool BeginsAtCurrentDirectory(const Text& tail) {
+  if (tail.length == 0 || tail.bytes[0] != '.') return false;
+  if (EndsComponent(tail, 1)) return true;
+  return tail.bytes[1] == '.' && EndsComponent(tail, 2);
+}
+
 void WriteHelpLine(const char* literal) {
   Assign(state.lineText, literal);
   Append(state.lineText, "\r\n");
@@ -186,9 +199,11 @@ void RunCommand() {
   }
 
   // Direct attempt: the tail as a path from the root of the current drive,
-  // unless it only repeats the start directory's own text.
+  // unless it only repeats the start directory's own text or begins where
+  // the user stands.
   UpperCaseAscii(state.path);
-  if (!Equal(state.path, state.commandText) && !state.allMode) {
+  if (!Equal(state.path, state.commandText) && !state.allMode &&
+      !BeginsAtCurrentDirectory(state.commandText)) {
     state.op = 1;
     state.drive = 0;
     DirService();
