@@ -42,6 +42,18 @@ void CommandTail(Text& tail);
 // Puts back what the start-up took over and ends the process with exit code 0.
 [[noreturn]] void EndProgram();
 
+// Writes the prompt of an offer for the absolute path `path` ("C:\DOC") in
+// the platform's own form of a path, whole, and answers true; false when the
+// platform shows the DOS form, which the caller then writes itself.
+bool WriteOfferPrompt(const Text& path);
+
+// Why a run ends short of where it was asked to go. DOS and the simulated machine keep the silent
+// end and record nothing visible (the simulated machine may record it for tests); the host turns it
+// into its exit status and one line on standard error.
+enum class Outcome : uint8_t { kNotFound, kNoUsableDrive, kAborted, kCancelled };
+// `subject` names what was not found / the drive letter typed; may be empty.
+void NoteOutcome(Outcome outcome, const Text& subject);
+
 // True when standard input and standard output are both the console: the
 // fatal report then asks for a key before the program ends.
 bool BothHandlesAreConsole();

@@ -133,6 +133,10 @@ void ResolveComponent(int16_t k) {
     ShowHelp();
   } else {
     SearchComponent();
+    if (!state.found) {
+      GetEntry(state.parts, static_cast<uint16_t>(k), state.pattern);
+      NoteOutcome(Outcome::kNotFound, state.pattern);
+    }
   }
 }
 
@@ -192,9 +196,14 @@ void RunCommand() {
 
   // Drive prefix: select the drive and try the start directory's text on it.
   if (state.commandText.length >= 2 && state.commandText.bytes[1] == ':') {
+    const DriveNumber asked = static_cast<DriveNumber>(state.commandText.bytes[0] - 64);
     state.op = 2;
-    state.drive = static_cast<DriveNumber>(state.commandText.bytes[0] - 64);
+    state.drive = asked;
     DirService();
+    if (state.drive != asked) {
+      AssignBytes(state.pattern, state.commandText.bytes, 2);
+      NoteOutcome(Outcome::kNoUsableDrive, state.pattern);
+    }
     Keep(state.commandText, 2, state.commandText.length);
   }
 

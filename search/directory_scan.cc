@@ -72,11 +72,13 @@ void RecordOffer() {
 
 // Writes the offer, reads the one-key answer; true when the answer is C.
 bool OfferAndContinue() {
-  Assign(state.lineText, state.path);
-  AppendByte(state.lineText, '>');
-  state.noNewline = true;
-  WriteLine();
-  state.noNewline = false;
+  if (!WriteOfferPrompt(state.path)) {
+    Assign(state.lineText, state.path);
+    AppendByte(state.lineText, '>');
+    state.noNewline = true;
+    WriteLine();
+    state.noNewline = false;
+  }
   ReadKey(state.answer);
   UpperCaseAscii(state.answer);
   Assign(state.lineText, " ");

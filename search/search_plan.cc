@@ -126,6 +126,8 @@ bool SearchTree() {
     if (PeekKey() == kEsc) {
       Assign(state.lineText, "Directory Search Aborted");
       WriteLine();
+      Clear(state.lineText);
+      NoteOutcome(Outcome::kAborted, state.lineText);
       EndProgram();
     }
     TakeEntry(state.dirQueue, state.queueEntry);

@@ -151,7 +151,7 @@ bool Parse(std::string_view text, Case& parsed, std::string& error) {
     std::string bytes;
     if (isText && !DecodeText(argument, bytes, error)) return fail(error);
     const bool isPath = directive == "dir" || directive == "file" || directive == "cwd" ||
-                        directive == "end" || directive == "dir-after";
+                        directive == "end" || directive == "dir-after" || directive == "host-end";
     std::string why;
     if (isPath && !CheckPath(argument, parsed, why)) return fail(why);
     if (directive == "drives") {
@@ -198,6 +198,14 @@ bool Parse(std::string_view text, Case& parsed, std::string& error) {
         if (earlier.name == row.name) return fail("row " + row.name + " given twice");
       }
       parsed.rows.push_back(row);
+    } else if (directive == "host-end") {
+      parsed.hostEnd = argument;
+    } else if (directive == "host-status") {
+      if (argument.empty() || argument.size() > 3 ||
+          argument.find_first_not_of("0123456789") != std::string_view::npos) {
+        return fail("not a status: " + std::string(argument));
+      }
+      parsed.hostStatus = std::stoi(std::string(argument));
     } else {
       return fail("unknown directive: " + std::string(directive));
     }

@@ -41,6 +41,8 @@ struct Case {
     std::string end;
   };
   std::vector<Row> rows;
+  int hostStatus = 0;                     // the host program's exit status
+  std::string hostEnd;                    // set: where the host program ends instead of `end`
 
   // The expected bytes: each `out` line followed by CR LF.
   std::string ExpectedOutput() const;

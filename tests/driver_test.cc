@@ -205,4 +205,49 @@ TEST(Driver, TrimRightRemovesOnlyBlanks) {
   EXPECT_TRUE(Equal(state.commandText, "DOS\t"));
 }
 
+// What the core notes about a run that ends short: nothing shows of it on
+// DOS or here, the host makes its status of it.
+struct NotedCase {
+  const char* name;
+  const char* tail;
+  const char* keys;
+  std::vector<Outcome> outcomes;
+  std::vector<std::string> subjects;
+};
+
+class NotedOutcomes : public testing::TestWithParam<NotedCase> {};
+
+TEST_P(NotedOutcomes, NameWhatWasNotReached) {
+  const NotedCase& c = GetParam();
+  sim::Sim machine = Machine();
+  machine.Cwd("C:\\UTIL").Keys(c.keys);
+  sim::RunResult run = machine.Run(c.tail);
+  EXPECT_EQ(run.exitCode, 0);
+  std::vector<Outcome> outcomes;
+  std::vector<std::string> subjects;
+  for (const scripted_console::Noted& noted : scripted_console::NotedOutcomes()) {
+    outcomes.push_back(noted.outcome);
+    subjects.push_back(noted.subject);
+  }
+  EXPECT_EQ(outcomes, c.outcomes);
+  EXPECT_EQ(subjects, c.subjects);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryEnd, NotedOutcomes,
+    testing::Values(
+        NotedCase{"AHitNotesNothing", "DEEP", "", {}, {}},
+        NotedCase{"APathNotesNothing", "\\DOS\\BIN", "", {}, {}},
+        NotedCase{"AMissNamesTheComponent", "NOWHERE", "", {Outcome::kNotFound}, {"NOWHERE"}},
+        NotedCase{"AMissNamesItAsTyped", "*wh?re", "", {Outcome::kNotFound}, {"*WH?RE"}},
+        NotedCase{"EachMissedComponentIsNamed",
+                  "NO DEEP NEITHER",
+                  "",
+                  {Outcome::kNotFound, Outcome::kNotFound},
+                  {"NO", "NEITHER"}},
+        NotedCase{"TheOnlyMatchBeingTheStartIsAMiss", "UTIL", "", {Outcome::kNotFound}, {"UTIL"}},
+        NotedCase{"ADriveThatIsNotThere", "X:", "", {Outcome::kNoUsableDrive}, {"X:"}},
+        NotedCase{"AnEscStopsTheWalk", "NOWHERE", "\x1b", {Outcome::kAborted}, {""}}),
+    [](const testing::TestParamInfo<NotedCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -67,6 +67,11 @@ int16_t ProbeLastDrive() {
   return static_cast<int16_t>('A' + last);
 }
 
+bool WriteOfferPrompt(const Text&) { return false; }
+
+// DOS ends silently with exit code 0 whatever the outcome.
+void NoteOutcome(Outcome, const Text&) {}
+
 void CommandTail(Text& tail) {
   uint16_t i = 0;
   while (i < kTailBytes && pspCommandTail[i] == ' ') ++i;

@@ -3,7 +3,8 @@
 // host presents them upper-cased), the start directory as the working
 // directory and the other drives' through Q_DRIVE_DIRS. The exact bytes on
 // standard output and where the hand-off says every drive ended must be
-// what the case says.
+// what the case says, read as the host writes it: lines end in LF, and an
+// offer names its host directory.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -48,6 +49,18 @@ std::vector<std::string> Words(const std::string& tail) {
   return words;
 }
 
+// The case's expected lines as the host writes them.
+std::string HostOutput(const cases::Case& c, const temp_tree::TempTree& tree) {
+  std::string out;
+  for (const std::string& line : c.out) {
+    const bool offer = line.size() > 4 && line[1] == ':' && line[2] == '\\' &&
+                       line.compare(line.size() - 2, 2, "> ") == 0;
+    out += offer ? tree.Path(HostRelative(line.substr(0, line.size() - 2))) + "> " : line;
+    out += "\n";
+  }
+  return out;
+}
+
 class HostCaseRun : public testing::TestWithParam<std::string> {};
 
 TEST_P(HostCaseRun, WritesAndLeavesWhatTheCaseSays) {
@@ -85,10 +98,17 @@ TEST_P(HostCaseRun, WritesAndLeavesWhatTheCaseSays) {
   q_process::QProcess q(launch);
   const q_process::Ending ending = q.Wait();
 
+  if (!c.hostEnd.empty()) c.end = c.hostEnd;
   EXPECT_TRUE(ending.exited);
-  EXPECT_EQ(ending.code, 0);
-  EXPECT_EQ(q.out(), c.ExpectedOutput());
-  EXPECT_EQ(q.err(), "");
+  EXPECT_EQ(ending.code, c.hostStatus);
+  EXPECT_EQ(q.out(), HostOutput(c, tree));
+  // A run that ends short says why, in one line.
+  if (c.hostStatus == 0) {
+    EXPECT_EQ(q.err(), "");
+  } else {
+    EXPECT_EQ(q.err().rfind("q: ", 0), 0u) << q.err();
+    EXPECT_EQ(q.err().find('\n'), q.err().size() - 1) << q.err();
+  }
   std::ifstream file(handOff, std::ios::binary);
   std::string hostPath, dirs;
   ASSERT_TRUE(std::getline(file, hostPath, '\0')) << "no hand-off";

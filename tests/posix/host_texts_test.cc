@@ -71,9 +71,11 @@ TEST(DriveDirs, EntriesNotOfTheFormAreLeftOut) {
   EXPECT_EQ(dirs[2].path, "");
 }
 
-TEST(HandOff, IsTwoFieldsEachEndedByNul) {
-  EXPECT_EQ(host_texts::HandOffRecord("/srv/c/a\nb", "C:\\A\nB;D:\\"),
-            std::string("/srv/c/a\nb\0C:\\A\nB;D:\\\0", 22));
+TEST(HandOff, IsThreeFieldsEachEndedByNulAndATypedNulIsLeftOut) {
+  EXPECT_EQ(host_texts::HandOffRecord("/srv/c/a\nb", "C:\\A\nB;D:\\", ""),
+            std::string("/srv/c/a\nb\0C:\\A\nB;D:\\\0\0", 23));
+  EXPECT_EQ(host_texts::HandOffRecord("/", "C:\\", std::string("ls\0\r", 4)),
+            std::string("/\0C:\\\0ls\r\0", 10));
 }
 
 TEST(ForPerson, EscapesControlCharactersOnly) {

@@ -47,13 +47,14 @@ class Program : public testing::Test {
   }
   std::string HandOffFile() const { return two_drive::HandOffFile(tree_); }
   std::string EndedIn() const { return two_drive::EndedIn(tree_); }
-  // Runs q to its end; true when it ended as every run of the program does.
-  bool Run(const Launch& launch, std::string* out = nullptr, std::string* err = nullptr) const {
+  // Runs q to its end; true when it exited with `status`.
+  bool Run(const Launch& launch, std::string* out = nullptr, std::string* err = nullptr,
+           int status = 0) const {
     QProcess q(launch);
     const q_process::Ending ending = q.Wait();
     if (out != nullptr) *out = q.out();
     if (err != nullptr) *err = q.err();
-    return ending.exited && ending.code == 0;
+    return ending.exited && ending.code == status;
   }
 
   temp_tree::TempTree tree_;
@@ -92,12 +93,12 @@ TEST_F(Program, GoesWhereTheArgumentsAsTypedLead) {
 TEST_F(Program, HandsOverTheFinalDirectoryAndEveryDrivesInFull) {
   Launch launch = Q({"nowhere"}, "c/home/user/semi;colon%");
   launch.environment["Q_DRIVE_DIRS"] = "D:\\SEMI%3BCOLON";
-  ASSERT_TRUE(Run(launch));
+  ASSERT_TRUE(Run(launch, nullptr, nullptr, 1));
   std::ifstream file(HandOffFile(), std::ios::binary);
   std::stringstream bytes;
   bytes << file.rdbuf();
   EXPECT_EQ(bytes.str(), tree_.Path("c/home/user/semi;colon%") + '\0' +
-                             "C:\\HOME\\USER\\SEMI%3BCOLON%25;D:\\SEMI%3BCOLON" + '\0');
+                             "C:\\HOME\\USER\\SEMI%3BCOLON%25;D:\\SEMI%3BCOLON" + '\0' + '\0');
 }
 
 TEST_F(Program, OtherDrivesStartWhereTheLastRunLeftThem) {
@@ -144,7 +145,7 @@ TEST_F(Program, AStartUpThatCannotStandSaysWhyInOneLineAndChangesNothing) {
     QProcess q(launch);
     const q_process::Ending ending = q.Wait();
     EXPECT_TRUE(ending.exited);
-    EXPECT_EQ(ending.code, 1);
+    EXPECT_EQ(ending.code, 2);
     EXPECT_EQ(q.out(), "");
     EXPECT_EQ(q.err().rfind("q: ", 0), 0u) << q.err();
     EXPECT_NE(q.err().find(c.says), std::string::npos) << q.err();
@@ -159,12 +160,17 @@ TEST_F(Program, WithoutTheShellFunctionTellsAPersonWhereItWouldHaveGone) {
     const char* name;
     std::vector<std::string> arguments;
     bool toTerminal;
+    int status;
     std::string says;  // "" nothing
   };
   const Case cases[] = {
-      {"a move", {"esc"}, true, "q: would have gone to " + tree_.Path("c/home/user/esc\\x1bname")},
-      {"no move", {"nowhere"}, true, ""},
-      {"not a terminal", {"esc"}, false, ""},
+      {"a move",
+       {"esc"},
+       true,
+       0,
+       "q: would have gone to " + tree_.Path("c/home/user/esc\\x1bname")},
+      {"no move", {"nowhere"}, true, 1, ""},
+      {"not a terminal", {"esc"}, false, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,14 +181,15 @@ TEST_F(Program, WithoutTheShellFunctionTellsAPersonWhereItWouldHaveGone) {
     QProcess q(launch);
     const q_process::Ending ending = q.Wait();
     EXPECT_TRUE(ending.exited);
-    EXPECT_EQ(ending.code, 0);
+    EXPECT_EQ(ending.code, c.status);
     const std::string& shown = c.toTerminal ? q.screen() : q.err();
     if (c.says.empty()) {
-      EXPECT_EQ(shown, "");
+      EXPECT_EQ(shown.find("would have gone"), std::string::npos) << shown;
     } else {
       EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
-      EXPECT_NE(shown.find("source "), std::string::npos) << shown;
-      EXPECT_NE(shown.find("/q.zsh\r\n"), std::string::npos) << shown;
+      EXPECT_NE(shown.find("load the shell function: eval \"$(q --init zsh)\"\r\n"),
+                std::string::npos)
+          << shown;
     }
   }
 }
@@ -199,8 +206,9 @@ TEST_F(Program, WithoutATerminalTheWalkSeesNoKeyAndAnEndedInputEndsTheOffer) {
   std::string out;
   EXPECT_TRUE(Run(offer, &out));
   EXPECT_EQ(out,
-            " \r\nMultiple Directory Search\r\nPress `C' to continue search, any other key to "
-            "end\r\n \r\nC:\\USR\\SHARE\\APPLICATIONS>");
+            " \nMultiple Directory Search\nPress `C' to continue search, any other key to "
+            "end\n \n" +
+                tree_.Path("c/usr/share/applications") + ">");
   EXPECT_EQ(EndedIn(), tree_.Path("c/home/user"));
 }
 
@@ -208,9 +216,9 @@ TEST_F(Program, NeverFollowsALink) {
   temp_tree::TempTree outside({{'d', "target"}, {'d', "target/findme"}});
   tree_.Add({'l', "c/home/user/link", outside.Path("target")});
   tree_.Add({'l', "c/usr/loop", "."});
-  EXPECT_TRUE(Run(Q({"findme"})));
+  EXPECT_TRUE(Run(Q({"findme"}), nullptr, nullptr, 1));
   EXPECT_EQ(EndedIn(), tree_.Path("c/home/user"));
-  EXPECT_TRUE(Run(Q({"link"})));
+  EXPECT_TRUE(Run(Q({"lin"}), nullptr, nullptr, 1));
   EXPECT_EQ(EndedIn(), tree_.Path("c/home/user"));
 }
 
@@ -228,7 +236,7 @@ TEST_F(Program, NeverEntersAKernelFilesystem) {
         mount("proc", tree_.Path("c/kernel").c_str(), "proc", 0, nullptr) != 0) {
       _exit(77);
     }
-    _exit(Run(Q({"sys"})) && EndedIn() == tree_.Path("c/home/user") ? 0 : 1);
+    _exit(Run(Q({"sys"}), nullptr, nullptr, 1) && EndedIn() == tree_.Path("c/home/user") ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -113,7 +113,8 @@ std::string Program() { return Q_PROGRAM; }
 std::optional<HandOff> ReadHandOff(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   HandOff handOff;
-  if (!std::getline(in, handOff.hostPath, '\0') || !std::getline(in, handOff.driveDirs, '\0')) {
+  if (!std::getline(in, handOff.hostPath, '\0') || !std::getline(in, handOff.driveDirs, '\0') ||
+      !std::getline(in, handOff.typedAhead, '\0')) {
     return std::nullopt;
   }
   return handOff;

@@ -88,10 +88,11 @@ class QProcess {
 // The path of the program under test.
 std::string Program();
 
-// The two fields of a hand-off file; nullopt when it holds no record.
+// The fields of a hand-off file; nullopt when it holds no record.
 struct HandOff {
   std::string hostPath;
   std::string driveDirs;
+  std::string typedAhead;
 };
 std::optional<HandOff> ReadHandOff(const std::string& file);
 

@@ -109,7 +109,8 @@ Trees WalkTrees() {
 struct Outcome {
   std::string out;
   std::string handOff;
-  bool ended = false;
+  bool ended = false;  // exited, not killed
+  int code = -1;
 };
 
 class ReadAhead : public testing::Test {
@@ -128,7 +129,8 @@ class ReadAhead : public testing::Test {
     QProcess q(launch);
     const q_process::Ending ending = q.Wait();
     Outcome run;
-    run.ended = ending.exited && ending.code == 0;
+    run.ended = ending.exited;
+    run.code = ending.code;
     run.out = q.out();
     auto handOff = q_process::ReadHandOff(HandOffFile());
     if (handOff) run.handOff = handOff->hostPath + "|" + handOff->driveDirs;
@@ -140,19 +142,22 @@ class ReadAhead : public testing::Test {
   temp_tree::TempTree tree_;
 };
 
-// The paths offered, in order.
-std::vector<std::string> Offered(const std::string& out) {
+// The paths offered, in order, each as its path in the tree ("c/wide/w001").
+std::vector<std::string> Offered(const std::string& out, const temp_tree::TempTree& tree) {
+  const std::string root = tree.Path("") + "/";
   std::vector<std::string> offered;
   for (size_t end = out.find('>'); end != std::string::npos; end = out.find('>', end + 1)) {
     const size_t start = out.rfind('\n', end);
-    offered.push_back(out.substr(start == std::string::npos ? 0 : start + 1, end - start - 1));
+    std::string path = out.substr(start == std::string::npos ? 0 : start + 1, end - start - 1);
+    if (path.rfind(root, 0) == 0) path.erase(0, root.size());
+    offered.push_back(path);
   }
   return offered;
 }
 
 size_t Depth(const std::string& path) {
   size_t depth = 0;
-  for (char c : path) depth += c == '\\';
+  for (char c : path) depth += c == '/';
   return depth;
 }
 
@@ -176,6 +181,7 @@ TEST_F(ReadAhead, TheWalkFindsTheSameWithAndWithoutReadingAhead) {
     const Outcome with = RunQ(c.arguments, kReadingAhead, c.answers);
     EXPECT_TRUE(without.ended);
     EXPECT_TRUE(with.ended);
+    EXPECT_EQ(with.code, without.code);
     EXPECT_EQ(with.out, without.out);
     EXPECT_EQ(with.handOff, without.handOff);
     EXPECT_FALSE(with.handOff.empty());
@@ -184,7 +190,7 @@ TEST_F(ReadAhead, TheWalkFindsTheSameWithAndWithoutReadingAhead) {
   // directory's last recorded subdirectories but not those past them,
   // nothing hidden.
   const Outcome all = RunQ({"aim", "/a"}, kReadingAhead, everyAnswerC);
-  const std::vector<std::string> offered = Offered(all.out);
+  const std::vector<std::string> offered = Offered(all.out, tree_);
   EXPECT_GT(trees_.reachableAims, 50u);
   EXPECT_EQ(offered.size(), trees_.reachableAims);
   for (size_t i = 1; i < offered.size(); ++i) {
@@ -193,10 +199,10 @@ TEST_F(ReadAhead, TheWalkFindsTheSameWithAndWithoutReadingAhead) {
     EXPECT_TRUE(before[0] < after[0] || (before[0] == after[0] && Depth(before) <= Depth(after)))
         << before << " " << after;
   }
-  EXPECT_NE(all.out.find("C:\\WIDE\\W397\\AIMW397>"), std::string::npos);
-  EXPECT_EQ(all.out.find("C:\\WIDE\\W398\\AIMW398>"), std::string::npos);
-  EXPECT_EQ(all.out.find("AIMHIDDEN"), std::string::npos);
-  EXPECT_NE(all.out.find("~1>"), std::string::npos);  // an aliased AIM
+  EXPECT_NE(all.out.find(tree_.Path("c/wide/w397/aimw397") + ">"), std::string::npos);
+  EXPECT_EQ(all.out.find(tree_.Path("c/wide/w398/aimw398") + ">"), std::string::npos);
+  EXPECT_EQ(all.out.find("aimhidden"), std::string::npos);
+  EXPECT_NE(all.out.find("/aim back\\slash"), std::string::npos);  // an aliased AIM
   EXPECT_NE(RunQ({"targetdeep"}, kReadingAhead, "").handOff.find("/targetdeep|"),
             std::string::npos);
 }
@@ -212,9 +218,9 @@ TEST_F(ReadAhead, AnEscTypedWhileTheThreadsReadStopsTheWalk) {
     q.Type("c\x1b");
     const q_process::Ending ending = q.Wait();
     EXPECT_TRUE(ending.exited);
-    EXPECT_EQ(ending.code, 0);
-    EXPECT_EQ(Offered(q.out()).size(), 1u) << q.out();
-    const std::string aborted = "Directory Search Aborted\r\n";
+    EXPECT_EQ(ending.code, 1);
+    EXPECT_EQ(Offered(q.out(), tree_).size(), 1u) << q.out();
+    const std::string aborted = "Directory Search Aborted\n";
     ASSERT_GE(q.out().size(), aborted.size());
     EXPECT_EQ(q.out().substr(q.out().size() - aborted.size()), aborted);
     auto handOff = q_process::ReadHandOff(HandOffFile());

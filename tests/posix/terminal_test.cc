@@ -17,9 +17,8 @@ using q_process::Launch;
 using q_process::QProcess;
 
 const std::string kBanner =
-    " \r\nMultiple Directory Search\r\nPress `C' to continue search, any other key to end\r\n \r\n";
-const std::string kOffer = "C:\\A\\B\\DEEPDOC>";
-const std::string kAborted = "Directory Search Aborted\r\n";
+    " \nMultiple Directory Search\nPress `C' to continue search, any other key to end\n \n";
+const std::string kAborted = "Directory Search Aborted\n";
 
 // DEEPDOC is found only by the walk, two levels below C's root; q starts in
 // C:\UTIL.
@@ -39,6 +38,8 @@ class Terminal : public testing::Test {
   }
   std::string HandOffFile() const { return two_drive::HandOffFile(tree_); }
   std::string EndedIn() const { return two_drive::EndedIn(tree_); }
+  // The offer of the one match, named by its host path.
+  std::string Offer() const { return tree_.Path("c/a/b/deepdoc") + ">"; }
 
   temp_tree::TempTree tree_;
 };
@@ -48,16 +49,19 @@ TEST_F(Terminal, AnEscTypedBeforeTheWalkAbortsItAndNoOtherKeyDoes) {
     const char* name;
     const char* typed;
     bool aborted;
+    const char* givenBack;  // to the shell: what was typed and not used
   };
   const Case cases[] = {
-      {"nothing", "", false},
-      {"Esc", "\x1b", true},
-      {"Esc twice", "\x1b\x1b", true},
-      {"F1", "\x1bOP", false},
-      {"F1 hides a later Esc", "\x1bOP\x1b", false},
-      {"a letter hides a later Esc", "x\x1b", false},
-      {"Alt-X", "\x1bx", false},
-      {"cursor up", "\x1b[A", false},
+      {"nothing", "", false, ""},
+      {"Esc", "\x1b", true, ""},
+      {"Esc twice", "\x1b\x1b", true, "\x1b"},
+      {"F1", "\x1bOP", false, "\x1bOP"},
+      {"F1 hides a later Esc", "\x1bOP\x1b", false, "\x1bOP\x1b"},
+      {"a letter hides a later Esc", "x\x1b", false, "x\x1b"},
+      {"Alt-X", "\x1bx", false, "\x1bx"},
+      {"cursor up", "\x1b[A", false, "\x1b[A"},
+      // Typed before q made the terminal raw, Enter came through as LF.
+      {"a command typed ahead", "cd /tmp\r", false, "cd /tmp\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,9 +70,13 @@ TEST_F(Terminal, AnEscTypedBeforeTheWalkAbortsItAndNoOtherKeyDoes) {
     QProcess q(launch);
     const q_process::Ending ending = q.Wait();
     EXPECT_TRUE(ending.exited);
-    EXPECT_EQ(ending.code, 0);
+    EXPECT_EQ(ending.code, 1);  // found nowhere, or stopped
     EXPECT_EQ(q.out(), c.aborted ? kAborted : "");
-    EXPECT_EQ(EndedIn(), tree_.Path("c/util"));
+    EXPECT_EQ(q.err(), c.aborted ? "q: search stopped\n" : "q: no directory found for NOWHERE\n");
+    auto handOff = q_process::ReadHandOff(HandOffFile());
+    ASSERT_TRUE(handOff);
+    EXPECT_EQ(handOff->hostPath, tree_.Path("c/util"));
+    EXPECT_EQ(handOff->typedAhead, c.givenBack);
     EXPECT_TRUE(q_process::SameMode(q.TerminalMode(), q.InitialMode()));
   }
 }
@@ -77,34 +85,35 @@ TEST_F(Terminal, OneKeyAnswersAnOfferWithoutEcho) {
   struct Case {
     const char* name;
     const char* answer;
-    bool goesOn;   // the answer is C: the walk goes on, past the only match
-    bool aborted;  // an Esc typed with it stops the walk
+    int status;
+    const char* ends;  // "" the shell stays where it was
+    const char* out;   // after the offer
   };
   const Case cases[] = {
-      {"c", "c", true, false},
-      {"C", "C", true, false},
-      {"c, then Esc during the walk", "c\x1b", true, true},
-      {"x", "x", false, false},
-      {"Ctrl-C is a key here", "\x03", false, false},
-      {"F1 is no C", "\x1bOP", false, false},
+      {"c goes on past the only match", "c", 1, "c/util", " \n"},
+      {"C goes on", "C", 1, "c/util", " \n"},
+      {"c, then Esc during the walk", "c\x1b", 1, "c/util", " \nDirectory Search Aborted\n"},
+      {"x enters", "x", 0, "c/a/b/deepdoc", " \n"},
+      {"Ctrl-C cancels", "\x03", 130, "", "\n"},
+      {"F1 is no C", "\x1bOP", 0, "c/a/b/deepdoc", " \n"},
       {"Alt-C is no C",
        "\x1b"
        "c",
-       false, false},
-      {"Esc", "\x1b", false, false},
+       0, "c/a/b/deepdoc", " \n"},
+      {"Esc enters", "\x1b", 0, "c/a/b/deepdoc", " \n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QProcess q(Q({"deep", "/a"}));
-    ASSERT_TRUE(q.WaitForOutput(kOffer)) << q.out();
+    ASSERT_TRUE(q.WaitForOutput(Offer())) << q.out();
     // Typed once q waits for the key: Ctrl-C typed before would be a break.
     ASSERT_TRUE(q.WaitForLocalModes(ISIG, 0));
     q.Type(c.answer);
     const q_process::Ending ending = q.Wait();
     EXPECT_TRUE(ending.exited);
-    EXPECT_EQ(ending.code, 0);
-    EXPECT_EQ(q.out(), kBanner + kOffer + " \r\n" + (c.aborted ? kAborted : ""));
-    EXPECT_EQ(EndedIn(), tree_.Path(c.goesOn ? "c/util" : "c/a/b/deepdoc"));
+    EXPECT_EQ(ending.code, c.status);
+    EXPECT_EQ(q.out(), kBanner + Offer() + c.out);
+    EXPECT_EQ(EndedIn(), c.ends[0] == 0 ? "" : tree_.Path(c.ends));
     EXPECT_EQ(q.screen(), "");
     EXPECT_TRUE(q_process::SameMode(q.TerminalMode(), q.InitialMode()));
   }
@@ -117,7 +126,7 @@ TEST_F(Terminal, ABreakHandsOverTheChangesMadeAndPutsTheTerminalBack) {
     const char* name;
     const char* typed;  // else the signal is sent
     int signal;
-    bool exits;  // with code 0; else ends by the signal
+    bool exits;  // with code 130, as a command that Ctrl-C ended; else ends by the signal
   };
   const Case cases[] = {
       {"Ctrl-C typed", "\x03", 0, true},
@@ -131,7 +140,7 @@ TEST_F(Terminal, ABreakHandsOverTheChangesMadeAndPutsTheTerminalBack) {
     launch.input = "";
     launch.inputStaysOpen = true;
     QProcess q(launch);
-    ASSERT_TRUE(q.WaitForOutput(kOffer)) << q.out();
+    ASSERT_TRUE(q.WaitForOutput(Offer())) << q.out();
     if (c.typed != nullptr) {
       q.Type(c.typed);
     } else {
@@ -140,11 +149,11 @@ TEST_F(Terminal, ABreakHandsOverTheChangesMadeAndPutsTheTerminalBack) {
     const q_process::Ending ending = q.Wait();
     EXPECT_EQ(ending.exited, c.exits);
     if (c.exits) {
-      EXPECT_EQ(ending.code, 0);
+      EXPECT_EQ(ending.code, 130);
     } else {
       EXPECT_EQ(ending.signal, c.signal);
     }
-    EXPECT_EQ(q.out(), kBanner + kOffer);
+    EXPECT_EQ(q.out(), kBanner + Offer());
     // The drive change came before the break, and stays.
     auto handOff = q_process::ReadHandOff(HandOffFile());
     ASSERT_TRUE(handOff);
@@ -159,7 +168,7 @@ TEST_F(Terminal, CtrlZPutsTheTerminalBackUntilQGoesOn) {
   launch.input = "";
   launch.inputStaysOpen = true;
   QProcess q(launch);
-  ASSERT_TRUE(q.WaitForOutput(kOffer)) << q.out();
+  ASSERT_TRUE(q.WaitForOutput(Offer())) << q.out();
   const struct termios raw = q.TerminalMode();
   EXPECT_FALSE(q_process::SameMode(raw, q.InitialMode()));
   q.Type("\x1a");

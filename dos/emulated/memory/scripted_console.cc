@@ -26,6 +26,7 @@ struct Console {
   uint8_t major = 6;
   uint8_t minor = 22;
   std::string output;
+  std::vector<Noted> noted;
   bool running = false;
   ProgramEnd last{Ending::kNotRun, 0};
 };
@@ -78,6 +79,7 @@ void ClearOutput() { console.output.clear(); }
 
 ProgramEnd RunProgram() {
   console.last = ProgramEnd{Ending::kNotRun, 0};
+  console.noted.clear();
   console.running = true;
   if (setjmp(programEnd) == 0) {
     switch (VersionVerdict(console.major, console.minor)) {
@@ -97,6 +99,8 @@ ProgramEnd RunProgram() {
 }
 
 ProgramEnd LastEnd() { return console.last; }
+
+const std::vector<Noted>& NotedOutcomes() { return console.noted; }
 
 }  // namespace scripted_console
 
@@ -139,6 +143,13 @@ void CommandTail(Text& tail) {
     if (byte >= 'a' && byte <= 'z') byte = static_cast<uint8_t>(byte - 32);
     AppendByte(tail, byte);
   }
+}
+
+bool WriteOfferPrompt(const Text&) { return false; }
+
+void NoteOutcome(Outcome outcome, const Text& subject) {
+  console.noted.push_back(
+      {outcome, std::string(reinterpret_cast<const char*>(subject.bytes), subject.length)});
 }
 
 void EndProgram() { scripted_console::Leave(scripted_console::Ending::kEndProgram); }

@@ -12,6 +12,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "low_level.h"
 
 namespace scripted_console {
 
@@ -49,6 +52,14 @@ void RedirectStdout();
 void SetRawTail(std::string_view bytes);
 
 void SetDosVersion(uint8_t major, uint8_t minor);
+
+// What the core noted about why the run ended short, in the order noted
+// (NoteOutcome); nothing of it is visible to the program.
+struct Noted {
+  Outcome outcome;
+  std::string subject;
+};
+const std::vector<Noted>& NotedOutcomes();
 
 // What the program wrote, byte for byte.
 const std::string& Output();

@@ -27,10 +27,6 @@
 #include "machine.h"
 #include "terminal_console.h"
 
-#ifndef Q_SHARE_DIR
-#define Q_SHARE_DIR "/usr/share/q"
-#endif
-
 namespace {
 
 std::vector<std::string> arguments;
@@ -51,14 +47,45 @@ std::string DriveRootText(int drive) {
   return std::string(1, static_cast<char>('A' + drive - 1)) + ":\\";
 }
 
-// The shell file that makes the change last, for the shell the person uses.
-std::string ShellFile() {
+// The line that loads the shell function, for the shell the person uses.
+std::string LoadingLine() {
   const char* shell = getenv("SHELL");
   std::string name = shell != nullptr ? shell : "";
   name = name.substr(name.rfind('/') + 1);
-  if (name == "zsh") return Q_SHARE_DIR "/q.zsh";
-  if (name == "fish") return Q_SHARE_DIR "/q.fish";
-  return Q_SHARE_DIR "/q.bash";
+  if (name == "fish") return "q --init fish | source";
+  if (name == "zsh") return "eval \"$(q --init zsh)\"";
+  return "eval \"$(q --init bash)\"";
+}
+
+// Why the run ended short, as the core noted it first; the exit status and
+// the line on standard error come from it.
+struct Noted {
+  bool any = false;
+  Outcome outcome = Outcome::kNotFound;
+  std::string subject;
+};
+Noted noted;
+
+int ExitStatus() {
+  if (!noted.any) return 0;
+  return noted.outcome == Outcome::kCancelled ? 128 + SIGINT : 1;
+}
+
+void TellOutcome() {
+  if (!noted.any) return;
+  switch (noted.outcome) {
+    case Outcome::kNotFound:
+      TellPerson("no directory found for " + noted.subject);
+      break;
+    case Outcome::kNoUsableDrive:
+      TellPerson("no drive " + noted.subject);
+      break;
+    case Outcome::kAborted:
+      TellPerson("search stopped");
+      break;
+    case Outcome::kCancelled:
+      break;  // the person pressed Ctrl-C and knows
+  }
 }
 
 void HandOver() {
@@ -67,21 +94,26 @@ void HandOver() {
   const int drive = machine::CurrentDrive();
   std::string hostPath;
   if (!host_storage::HostPath(drive, machine::CurrentComponents(drive), hostPath)) hostPath.clear();
+  // A cancelled offer leaves the shell where it was.
+  if (noted.any && noted.outcome == Outcome::kCancelled) hostPath.clear();
+  const std::string typedAhead = console::TypedAhead();
   std::vector<host_texts::DriveDir> dirs;
   for (int each = 1; each <= 26; ++each) {
     if (storage::HasDrive(each)) dirs.push_back({each, machine::CurrentDirectoryText(each)});
   }
   const char* file = getenv("Q_CWD_FILE");
   if (file == nullptr || file[0] == '\0') {
+    // No shell function to give the keys back to: the terminal takes them
+    // back itself where the system still allows it.
+    console::GiveBackToTerminal(typedAhead);
     if (isatty(2) && !hostPath.empty() && hostPath != startHostPath) {
       TellPerson("would have gone to " + hostPath +
-                 "; to make the change last, load the shell "
-                 "function: source " +
-                 ShellFile());
+                 "; to make the change last, load the shell function: " + LoadingLine());
     }
     return;
   }
-  const std::string record = host_texts::HandOffRecord(hostPath, host_texts::DriveDirsText(dirs));
+  const std::string record =
+      host_texts::HandOffRecord(hostPath, host_texts::DriveDirsText(dirs), typedAhead);
   const int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   bool written = fd >= 0;
   size_t done = 0;
@@ -164,16 +196,55 @@ void CommandTail(Text& tail) {
               static_cast<uint32_t>(text.size()));
 }
 
+void NoteOutcome(Outcome outcome, const Text& subject) {
+  // The Esc that stopped the walk was used; the keys typed after it were not.
+  if (outcome == Outcome::kAborted) console::DropFirstKey();
+  if (!noted.any) {
+    noted.any = true;
+    noted.outcome = outcome;
+    noted.subject.assign(reinterpret_cast<const char*>(subject.bytes), subject.length);
+  }
+  // As cd to a directory that is not there, a drive that is not there ends
+  // the run where it stands.
+  if (outcome == Outcome::kNoUsableDrive) EndProgram();
+}
+
+// Offers name the directory as the shell will: its host path, whole.
+bool WriteOfferPrompt(const Text& path) {
+  if (path.length < 3 || path.bytes[1] != ':') return false;
+  const int drive = path.bytes[0] - 'A' + 1;
+  storage::Components dir;
+  std::string name;
+  for (uint16_t i = 3; i <= path.length; ++i) {
+    if (i == path.length || path.bytes[i] == '\\') {
+      if (!name.empty()) dir.push_back(name);
+      name.clear();
+    } else {
+      name.push_back(static_cast<char>(path.bytes[i]));
+    }
+  }
+  std::string hostPath;
+  if (!host_storage::HostPath(drive, dir, hostPath)) return false;
+  static Text prompt;
+  hostPath.push_back('>');
+  AssignBytes(prompt, reinterpret_cast<const uint8_t*>(hostPath.data()),
+              static_cast<uint32_t>(hostPath.size()));
+  if (prompt.length != hostPath.size()) return false;
+  DosWriteText(prompt);
+  return true;
+}
+
 void EndProgram() {
   HandOver();
   console::RestoreTerminal();
-  _exit(0);
+  TellOutcome();
+  _exit(ExitStatus());
 }
 
-// A break ends the program as DOS's default break action does, with exit
-// code 0 and the changes made so far kept; a request from outside to end
-// (SIGTERM, SIGHUP) hands over too, then ends by its signal, so that whoever
-// sent it sees that it was obeyed.
+// A break ends the program as DOS's default break action does, with the
+// changes made so far kept, and the status of a command that Ctrl-C ended
+// (130); a request from outside to end (SIGTERM, SIGHUP) hands over too,
+// then ends by its signal, so that whoever sent it sees that it was obeyed.
 void EndByBreak(int signal) {
   HandOver();
   console::RestoreTerminal();
@@ -181,12 +252,12 @@ void EndByBreak(int signal) {
     ::signal(signal, SIG_DFL);
     raise(signal);
   }
-  _exit(0);
+  _exit(128 + SIGINT);
 }
 
 int main(int argc, char** argv) {
   arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (!StartWhereTheProcessStands()) return 1;
+  if (!StartWhereTheProcessStands()) return 2;
   console::StartConsole();
   RunCommand();
 }

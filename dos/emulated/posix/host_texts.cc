@@ -87,10 +87,15 @@ std::vector<DriveDir> ParseDriveDirs(std::string_view text) {
   return dirs;
 }
 
-std::string HandOffRecord(std::string_view hostPath, std::string_view driveDirs) {
+std::string HandOffRecord(std::string_view hostPath, std::string_view driveDirs,
+                          std::string_view typedAhead) {
   std::string record(hostPath);
   record.push_back('\0');
   record.append(driveDirs);
+  record.push_back('\0');
+  for (char c : typedAhead) {
+    if (c != '\0') record.push_back(c);
+  }
   record.push_back('\0');
   return record;
 }

@@ -36,8 +36,11 @@ std::string DriveDirsText(const std::vector<DriveDir>& dirs);
 std::vector<DriveDir> ParseDriveDirs(std::string_view text);
 
 // The hand-off: the host path of the final directory, a NUL, the drives'
-// directories (DriveDirsText), a NUL.
-std::string HandOffRecord(std::string_view hostPath, std::string_view driveDirs);
+// directories (DriveDirsText), a NUL, the bytes typed at the terminal that
+// the program read and did not use, a NUL. A NUL among those bytes cannot be
+// carried and is left out.
+std::string HandOffRecord(std::string_view hostPath, std::string_view driveDirs,
+                          std::string_view typedAhead);
 
 // `text` with every control character written as \xHH, for a terminal.
 std::string ForPerson(std::string_view text);

@@ -9,8 +9,8 @@
 //
 // PeekKey must tell which key waits without taking it, and a terminal gives
 // nothing back once read; so bytes read from it wait in `typed` until a key
-// is taken. Whatever is still there at the end is lost, where DOS would leave
-// it to the command interpreter.
+// is taken. Whatever is still there at the end goes back to the shell
+// (TypedAhead), as DOS leaves it to the command interpreter.
 #include "terminal_console.h"
 
 #include <errno.h>
@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdint.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -34,6 +35,8 @@ namespace {
 // terminal and, as one packet, over a network; a person cannot type Esc and
 // another key this fast.
 constexpr int kEscapeWaitMilliseconds = 50;
+
+constexpr uint8_t kCtrlC = 3;
 
 enum Mode : int { kCooked = 0, kRunning = 1, kAnswering = 2 };
 
@@ -264,6 +267,21 @@ void StartConsole() {
   SetMode(kRunning);
 }
 
+std::string TypedAhead() { return std::string(typed.begin(), typed.end()); }
+
+void DropFirstKey() {
+  keys::Key key;
+  FirstKey(false, true, key);
+}
+
+bool GiveBackToTerminal(const std::string& bytes) {
+  if (tty < 0 || !InForeground()) return false;
+  for (char c : bytes) {
+    if (ioctl(tty, TIOCSTI, &c) != 0) return false;
+  }
+  return true;
+}
+
 void RestoreTerminal() {
   if (rawApplied) tcsetattr(tty, TCSANOW, &original);
   rawApplied = 0;
@@ -273,11 +291,12 @@ void RestoreTerminal() {
 
 using namespace console;
 
-void DosWriteText(const Text& text) {
-  CheckForBreak();
+namespace {
+
+void WriteOut(const uint8_t* bytes, size_t length) {
   size_t done = 0;
-  while (done < text.length) {
-    const ssize_t wrote = write(1, text.bytes + done, text.length - done);
+  while (done < length) {
+    const ssize_t wrote = write(1, bytes + done, length - done);
     if (wrote > 0) {
       done += static_cast<size_t>(wrote);
     } else if (wrote < 0 && errno == EINTR) {
@@ -289,6 +308,22 @@ void DosWriteText(const Text& text) {
       return;  // lost, without notice
     }
   }
+}
+
+}  // namespace
+
+// Lines end in LF here, as every program's on the host: the core's CR LF
+// loses its CR. The core hands over whole lines, so a pair is never split.
+void DosWriteText(const Text& text) {
+  CheckForBreak();
+  size_t from = 0;
+  for (size_t i = 0; i + 1 < text.length; ++i) {
+    if (text.bytes[i] == '\r' && text.bytes[i + 1] == '\n') {
+      WriteOut(text.bytes + from, i - from);
+      from = i + 1;
+    }
+  }
+  WriteOut(text.bytes + from, text.length - from);
 }
 
 int16_t PeekKey() {
@@ -312,6 +347,16 @@ void ReadKey(Text& key) {
     SetMode(kRunning);
     if (!got) EndProgram();  // the terminal is gone: no key will ever come
     byte = taken.character;
+    // DOS gives Ctrl-C to the program as the key 3, which would accept the
+    // offer; a Linux user means to cancel the command.
+    if (byte == kCtrlC) {
+      static Text nothing;
+      Assign(nothing, "\r\n");  // the prompt's line ends, as after any answer
+      DosWriteText(nothing);
+      Clear(nothing);
+      NoteOutcome(Outcome::kCancelled, nothing);
+      EndProgram();
+    }
   }
   AssignBytes(key, &byte, 1);
 }

@@ -11,6 +11,8 @@
 // I/O), by EndByBreak; while ReadKey waits for a key, Ctrl-C is the key 3.
 #pragma once
 
+#include <string>
+
 namespace console {
 
 // Opens the controlling terminal, makes it raw and installs the handlers.
@@ -21,6 +23,18 @@ void StartConsole();
 // Puts the terminal back as it was at start. Safe to call more than once,
 // and from a signal handler.
 void RestoreTerminal();
+
+// The bytes read from the terminal and not yet taken as a key: what the
+// person typed ahead for the shell. Bytes still unread stay in the
+// terminal's own queue, where the shell reads them anyway.
+std::string TypedAhead();
+
+// Takes the first key that waits: the key that stopped the walk was used.
+void DropFirstKey();
+
+// Hands `bytes` back to the terminal's input queue where the system allows
+// it (TIOCSTI); false when it does not.
+bool GiveBackToTerminal(const std::string& bytes);
 
 }  // namespace console
 
