@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make libgtest-dev libgmock-dev   # build and unit tests
   binutils                                    # ld and objcopy for Q.COM
-  dosbox mtools dosfstools                    # the DOS build's test platform
+  dosbox mtools dosfstools genisoimage        # the DOS build's test platform and its disks
   bash zsh fish shellcheck groff-base         # the shell functions, their checks, the man page
   dpkg-dev file util-linux                    # packaging test, setpriv for dropping root
 )

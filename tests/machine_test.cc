@@ -397,12 +397,15 @@ struct ProbeCase {
   char expected;
 };
 
-TEST(MachineProbeLastDrive, CountsUpFromTheCurrentDriveToTheFirstGap) {
+TEST(MachineProbeLastDrive, FindsTheHighestSelectableLetterFromCPastEveryGap) {
   const ProbeCase cases[] = {
       {"ABCDEF", 'C', 'F'},
       {"ABCDEF", 'F', 'F'},
-      {"ABCEF", 'C', 'C'},
-      {"ACDE", 'A', 'A'},
+      {"ABCEF", 'C', 'F'},
+      {"ABCEF", 'E', 'F'},
+      {"ACDE", 'A', 'E'},
+      {"AB", 'B', 'B'},
+      {"CZ", 'C', 'Z'},
       {"CDEFGHIJKLMNOPQRSTUVWXYZ", 'C', 'Z'},
   };
   for (const ProbeCase& c : cases) {

@@ -311,16 +311,15 @@ void DosDirCall(int16_t& op, int16_t& drive, Text& path, int16_t& result) {
 
 int16_t ProbeLastDrive() {
   using namespace machine;
-  // Only a selection that took effect counts, so a gap in the lettering ends
-  // the probe; no medium is read.
+  // The machine has room for every letter (LASTDRIVE=Z), and each one from C
+  // is tried, so a drive beyond a gap in the lettering is found. Only a
+  // selection that took effect counts; no medium is read.
   const uint8_t start = GetCurrentDisk();
-  uint8_t candidate = start;
-  for (;;) {
-    ++candidate;
+  uint8_t last = start;
+  for (uint8_t candidate = 2; candidate < kLastDriveNumber; ++candidate) {
     SelectDisk(candidate);
-    if (GetCurrentDisk() != candidate) break;
+    if (GetCurrentDisk() == candidate && candidate > last) last = candidate;
   }
-  const uint8_t last = GetCurrentDisk();
   SelectDisk(start);
   return static_cast<int16_t>(65 + last);
 }

@@ -10,6 +10,9 @@ namespace {
 
 constexpr uint16_t kTailBytes = 127;  // offsets 81h to FFh; DOS ends the tail with CR before
 constexpr uint16_t kStandardInput = 0;
+constexpr uint8_t kCtrlC = 3;
+constexpr uint8_t kDriveC = 2;   // select disk counts from 0 = A
+constexpr uint16_t kLetters = 26;
 
 // 3Fh reads into the program's own storage, which DS addresses.
 uint8_t inputByte;
@@ -27,8 +30,15 @@ int16_t PeekKey() {
   uint16_t key;
   if (!dos::KeystrokeStatus(key)) return 0;
   const uint8_t character = static_cast<uint8_t>(key & 0xFF);
+  // Ctrl-C, and Ctrl-Break (the BIOS stores character 0 with scan code 0),
+  // stop the walk as Esc does. They are taken out of the buffer: left there,
+  // DOS would act on them at the first character of the abort message and end
+  // the program before it is written. Every other key stays.
+  if (character == kCtrlC || key == 0) {
+    dos::ReadKeystroke();
+    return kCtrlC;
+  }
   if (character != 0) return character;
-  // Ctrl-Break leaves character 0 and scan code 0, which reads as no key.
   return static_cast<int16_t>(-static_cast<int16_t>(key >> 8));
 }
 
@@ -52,16 +62,19 @@ void ReadKey(Text& key) {
 
 int16_t ProbeLastDrive() {
   const uint8_t start = dos::GetCurrentDisk();
-  uint8_t candidate = start;
-  uint8_t last;
+  // Select disk answers with the number of drive letters DOS has room for
+  // (its LASTDRIVE); every letter from C below it is tried, so a drive beyond
+  // a gap in the lettering (a CD-ROM at E: with no D:) is found. Only a
+  // selection that took effect counts, and selecting reads no medium.
+  uint16_t letters;
+  dos::SelectDisk(start, letters);
+  letters &= 0xFF;
+  if (letters > kLetters) letters = kLetters;
+  uint8_t last = start;
   uint16_t ignored;
-  // Only a selection that took effect counts; the count of drives that
-  // select disk returns says nothing about which letters exist.
-  for (;;) {
-    ++candidate;
+  for (uint8_t candidate = kDriveC; candidate < letters; ++candidate) {
     dos::SelectDisk(candidate, ignored);
-    last = dos::GetCurrentDisk();
-    if (last != candidate) break;
+    if (dos::GetCurrentDisk() == candidate && candidate > last) last = candidate;
   }
   dos::SelectDisk(start, ignored);
   return static_cast<int16_t>('A' + last);

@@ -6,6 +6,7 @@
 // with carry set, and the call reports the critical-error code instead.
 #include "dos/low_level.h"
 #include "dos/real/interrupts.h"
+#include "dos/real/refused_paths.h"
 
 // The storage of the two calls; one instance each for the whole process. The
 // trap (entry.S) writes criticalCode from inside DOS, hence C names and volatile.
@@ -65,6 +66,11 @@ void DosDirCall(int16_t& op, int16_t& drive, Text& path, int16_t& result) {
         if (failed || criticalCode != 0) break;
       }
       criticalCode = 0;
+      if (dos::RefusedChange(path.bytes)) {
+        failed = true;
+        error = dos::kPathNotFound;
+        break;
+      }
       failed = dos::PathRequest(0x3B, path.bytes, error);
       break;
     case 3:
@@ -91,7 +97,12 @@ void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, i
   if (op == 1) {
     dos::SetTransferArea(findArea);
     criticalCode = 0;
-    failed = dos::FindFirst(spec.bytes, static_cast<uint16_t>(attribute), error);
+    if (dos::RefusedFind(spec.bytes)) {
+      failed = true;
+      error = dos::kPathNotFound;
+    } else {
+      failed = dos::FindFirst(spec.bytes, static_cast<uint16_t>(attribute), error);
+    }
   } else if (op == 2) {
     // No transfer area is set: find next continues in the one that the last
     // find first filled, whatever ran in between.

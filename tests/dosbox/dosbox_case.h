@@ -35,6 +35,11 @@ struct Case {
   std::string dosVersion;                    // for DOSBox's VER SET ("2 1"); empty: as it is
   std::string end;                           // "C:\DOS": the current drive and directory
   std::map<char, std::string> expectedDirs;  // every drive at the end
+  // A drive built as another kind of disk than the run's ("iso" for E:).
+  std::map<char, std::string> diskKinds;
+  // Kinds of disk on which DOSBox cannot run the case, each with the reason;
+  // the suite reports such a case as not run, with the reason.
+  std::map<std::string, std::string> impossibleOn;
 };
 
 // Reads one run of a case file (a file, or "file#row") through the shared parser.

@@ -1,18 +1,20 @@
 // Runs end-to-end cases against Q.COM in DOSBox and checks what it left.
 //
-// Each case gets its own drives: FAT floppy images made with mtools (which
-// DOSBox reads as DOS would: stored order, hidden bits) or host directories
-// (which DOSBox sorts and lists with "." and ".." even in a root). One DOSBox
-// launch runs a whole batch of cases from a generated batch file: mount the
-// case's drives, set their directories, stuff its keys, run Q with its
-// output (and input) redirected to files on the host directory Y:, then
-// write the current directory of every drive to files with CD. PROBE.COM
-// records the vectors and the break checking that Q takes over, before and
-// after it, so every case also checks that Q put them back. The files are
-// compared after DOSBox has ended.
+// Each case gets its own drives, built as one kind of disk that users mount
+// (disk_builder.h: a FAT12 floppy image, a FAT16 hard-disk image with a
+// partition table, a host directory, an ISO 9660 CD-ROM image); a built-in
+// case may make one drive another kind. One DOSBox launch runs a whole batch
+// of cases from a generated batch file: mount the case's drives, set their
+// directories, stuff its keys, run Q with its output (and input) redirected
+// to files on the host directory Y:, then write the current directory of
+// every drive to files with CD. PROBE.COM records the vectors, the break
+// checking and the largest free memory block before and after Q, so every
+// case also checks that Q put them back; a CD-ROM image must come out byte
+// for byte as it went in. The files are compared after DOSBox has ended.
 //
-// Usage: dosbox_suite --q Q.COM --stuff STUFF.COM --probe PROBE.COM --disks image|host
-//                     [--built-in] [--keep] [case files or folders of them...]
+// Usage: dosbox_suite --q Q.COM --stuff STUFF.COM --probe PROBE.COM
+//                     --disks floppy|hdd|host|iso [--built-in] [--keep]
+//                     [case files or folders of them...]
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -23,12 +25,15 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "case_file.h"
+#include "disk_builder.h"
 #include "dosbox_case.h"
+#include "suite_tools.h"
 
 namespace dosbox_suite {
 namespace {
@@ -40,53 +45,12 @@ struct Options {
   std::string q;
   std::string stuff;
   std::string probe;
-  std::string disks;  // "image" or "host"
+  std::string disks;  // the kind of disk: floppy, hdd, host or iso
   std::string dosbox = "dosbox";
   bool builtIn = false;
   bool keep = false;  // keep the work files even when every case passed
   std::vector<std::string> inputs;
 };
-
-std::string Number(size_t index) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%03zu", index);
-  return text;
-}
-
-std::string ReadFile(const std::string& path, bool& exists) {
-  std::ifstream in(path, std::ios::binary);
-  exists = static_cast<bool>(in);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-void MakeDirectory(const std::string& path) { mkdir(path.c_str(), 0755); }
-
-// Runs a program, its output into `log`; the exit status, or -1.
-int Run(const std::vector<std::string>& argv, const std::string& log) {
-  pid_t child = fork();
-  if (child == 0) {
-    FILE* sink = std::fopen(log.c_str(), "a");
-    if (sink != nullptr) {
-      dup2(fileno(sink), 1);
-      dup2(fileno(sink), 2);
-    }
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string Shown(const std::string& bytes) {
   std::string shown;
@@ -106,110 +70,8 @@ std::string Shown(const std::string& bytes) {
   return shown;
 }
 
-std::string SlashPath(std::string path) {
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
-}
-
-// Builds a case's drives on disk; false with `error` set when a tool failed.
-class MachineBuilder {
- public:
-  MachineBuilder(const std::string& work, const std::string& disks) : work_(work), disks_(disks) {}
-
-  bool Build(const Case& c, size_t index, std::string& error) {
-    for (char drive : c.drives) {
-      if (drive < 'A' || drive > 'X') {
-        error = std::string("drive ") + drive + ": is taken by the suite (Y:) or DOSBox (Z:)";
-        return false;
-      }
-      if (!(disks_ == "image" ? BuildImage(c, index, drive) : BuildHost(c, index, drive))) {
-        error = std::string("could not build drive ") + drive + ": (see " + Log() + ")";
-        return false;
-      }
-    }
-    return true;
-  }
-
-  // The batch line that mounts a built drive.
-  std::string MountLine(size_t index, char drive) const {
-    if (disks_ == "image") {
-      return std::string("IMGMOUNT ") + drive + " Y:\\I\\" + Number(index) + drive +
-             ".IMG -t floppy > NUL";
-    }
-    return std::string("MOUNT ") + drive + " " + HostDrive(index, drive) + " > NUL";
-  }
-
-  std::string Log() const { return work_ + "/tools.log"; }
-
- private:
-  std::string Image(size_t index, char drive) const {
-    return work_ + "/Y/I/" + Number(index) + drive + ".IMG";
-  }
-  std::string HostDrive(size_t index, char drive) const {
-    return work_ + "/H/" + Number(index) + "/" + drive;
-  }
-
-  bool Tool(std::vector<std::string> argv) { return Run(argv, Log()) == 0; }
-
-  bool BuildImage(const Case& c, size_t index, char drive) {
-    const std::string image = Image(index, drive);
-    std::remove(image.c_str());
-    if (!Tool({"mformat", "-C", "-i", image, "-f", "1440", "::"})) return false;
-    // Consecutive directories go to one mmd call; the order of creation is
-    // the order in which the image stores them.
-    std::vector<std::string> batch;
-    auto flush = [&]() {
-      if (batch.empty()) return true;
-      std::vector<std::string> argv = {"mmd", "-i", image};
-      argv.insert(argv.end(), batch.begin(), batch.end());
-      batch.clear();
-      return Tool(argv);
-    };
-    const std::string empty = work_ + "/empty";
-    WriteFile(empty, "");
-    for (const TreeEntry& entry : c.entries) {
-      if (entry.drive != drive) continue;
-      const std::string target = "::" + SlashPath(entry.path);
-      if (entry.directory) {
-        batch.push_back(target);
-      } else {
-        if (!flush() || !Tool({"mcopy", "-i", image, empty, target})) return false;
-      }
-    }
-    if (!flush()) return false;
-    for (const TreeEntry& entry : c.entries) {
-      if (entry.drive != drive || !(entry.hidden || entry.system)) continue;
-      std::vector<std::string> argv = {"mattrib", "-i", image};
-      if (entry.hidden) argv.push_back("+h");
-      if (entry.system) argv.push_back("+s");
-      argv.push_back("::" + SlashPath(entry.path));
-      if (!Tool(argv)) return false;
-    }
-    return true;
-  }
-
-  bool BuildHost(const Case& c, size_t index, char drive) {
-    MakeDirectory(work_ + "/H/" + Number(index));
-    const std::string root = HostDrive(index, drive);
-    MakeDirectory(root);
-    for (const TreeEntry& entry : c.entries) {
-      if (entry.drive != drive) continue;
-      const std::string path = root + "/" + SlashPath(entry.path);
-      if (entry.directory) {
-        if (mkdir(path.c_str(), 0755) != 0) return false;
-      } else {
-        WriteFile(path, "");
-      }
-    }
-    return true;
-  }
-
-  std::string work_;
-  std::string disks_;
-};
-
 // The batch lines of one case; false when the case cannot be typed in a batch file.
-bool CaseLines(const Case& c, size_t index, const MachineBuilder& machine, std::string& lines,
+bool CaseLines(const Case& c, size_t index, const DiskBuilder& disks, std::string& lines,
                std::string& error) {
   if (c.tail.find_first_of("<>|%\r\n", 0) != std::string::npos ||
       c.tail.find('\0') != std::string::npos) {
@@ -223,7 +85,7 @@ bool CaseLines(const Case& c, size_t index, const MachineBuilder& machine, std::
   const std::string n = Number(index);
   std::ostringstream b;
   b << "ECHO case " << n << " " << c.name << "\r\n";
-  for (char drive : c.drives) b << machine.MountLine(index, drive) << "\r\n";
+  for (char drive : c.drives) b << disks.MountLine(c, index, drive) << "\r\n";
   for (const auto& [drive, dir] : c.startDirs) b << drive << ":\r\nCD " << dir.substr(2) << "\r\n";
   b << c.startDrive << ":\r\n";
   // Break checking on, so that putting it back is seen.
@@ -347,6 +209,9 @@ bool Launch(const Options& options, const std::string& work, size_t launch, std:
   return true;
 }
 
+constexpr const char* kCdLettersFollowOneAnother =
+    "DOSBox mounts several CD-ROM drives only at letters that follow one another";
+
 // A case on drive C alone that starts in `start` and, unless changed, must
 // end there.
 Case OnDriveC(const std::string& name, const std::string& start) {
@@ -392,10 +257,10 @@ Case WideTree() {
 // More waiting directories than the queue always holds: 80 x 80, so 6,400
 // second-level paths of 25 bytes wait at once (173 KB with their lengths),
 // and the one sought lies below the last of them, which a dropped append
-// would have lost. A floppy image has too few clusters for this many
-// directories, so it is built on a host mount.
+// would have lost.
 Case BeyondGuaranteedEntries() {
   Case c = OnDriveC("(built-in) more than 5,000 waiting directories", "C:\\");
+  c.impossibleOn["floppy"] = "6,481 directories need more clusters than a 1.44 MB floppy has";
   char name[16];
   std::string last;
   for (int a = 1; a <= 80; ++a) {
@@ -418,6 +283,8 @@ Case BeyondGuaranteedEntries() {
 // never found: stored first, DOOM or DOOMS would otherwise be the match.
 Case HiddenDirectory() {
   Case c = OnDriveC("(built-in) hidden and system directories", "C:\\UTIL");
+  c.impossibleOn["host"] = "a host directory carries no hidden or system bit";
+  c.impossibleOn["iso"] = "the suite writes no hidden or system bits into a CD-ROM image";
   c.entries = {{true, 'C', "DOOM", true, false},
                {true, 'C', "DOOMS", false, true},
                {true, 'C', "DOOMED"},
@@ -453,6 +320,59 @@ Case OldDos(const char* version, const char* expectedOut) {
   return c;
 }
 
+// A CD-ROM drive at E: with no D: (as DOSBox users mount one): the drive
+// probe must look past the gap, so the walk reaches E: and the help line
+// names it.
+Case CdRomBeyondAGap() {
+  Case c = OnDriveC("(built-in) a CD-ROM drive beyond a gap in the lettering", "C:\\WORK");
+  c.drives = "CE";
+  c.diskKinds['E'] = "iso";
+  c.impossibleOn["iso"] = kCdLettersFollowOneAnother;
+  c.entries = {{true, 'C', "WORK"},      {true, 'C', "WORK\\SRC"}, {true, 'E', "DISC"},
+               {true, 'E', "DISC\\DATA"}, {true, 'E', "DISC\\DATA\\CDONLY"}};
+  c.startDirs['E'] = c.expectedDirs['E'] = "E:\\";
+  c.tail = "CDONLY";
+  c.end = c.expectedDirs['E'] = "E:\\DISC\\DATA\\CDONLY";
+  return c;
+}
+
+// What a DOSBox machine always adds to a case's drives: its own Z: and the
+// suite's Y:, both selectable, so the last drive is Z: wherever the case's
+// drives end, and the help screen's last line says so.
+Case HelpNamesDosboxsLastDrive() {
+  Case c = OnDriveC("(built-in) the help screen names Z:, DOSBox's own drive", "C:\\");
+  c.drives = "CE";
+  c.impossibleOn["iso"] = kCdLettersFollowOneAnother;
+  c.expectedDirs['E'] = "E:\\";
+  c.tail = "/?";
+  c.expectedOut =
+      " \r\nQ - goes to a directory named in full or in part\r\n \r\n"
+      "Q <subdir>        changes to specified subdirectory (you can use partial names)\r\n"
+      "Q <drive>         changes to drive letter (e.g., Q C:, Q D:, etc.)\r\n"
+      "Q                 moves to next level up in the directory structure\r\n"
+      "Q <subdir> /ALL   searches for all possible directory matches\r\n"
+      "Q /HELP           produces this help screen\r\n \r\n"
+      "The Q program will look through the current drive, then drives C - Z\r\n \r\n";
+  return c;
+}
+
+// Shared cases that a DOSBox machine cannot give as written, and why; each
+// is reported as not run, with its reason, on every kind of disk.
+const std::map<std::string, std::string> kNotOnDosbox = {
+    {"help_screen",
+     "DOSBox's Z: and the suite's Y: are drives too, so the help line ends in C - Z (a built-in "
+     "case checks that)"},
+};
+
+bool LettersFollowOneAnother(const std::string& drives) {
+  std::string sorted = drives;
+  std::sort(sorted.begin(), sorted.end());
+  for (size_t i = 1; i < sorted.size(); ++i) {
+    if (sorted[i] != sorted[i - 1] + 1) return false;
+  }
+  return true;
+}
+
 bool CollectCases(const Options& options, std::vector<Case>& cases) {
   std::vector<std::string> runs;
   for (const std::string& input : options.inputs) {
@@ -472,15 +392,24 @@ bool CollectCases(const Options& options, std::vector<Case>& cases) {
       std::cerr << error << "\n";
       return false;
     }
+    if (!LettersFollowOneAnother(c.drives)) c.impossibleOn["iso"] = kCdLettersFollowOneAnother;
+    const auto impossible = kNotOnDosbox.find(c.name);
+    if (impossible != kNotOnDosbox.end()) {
+      for (const char* kind : {"floppy", "hdd", "host", "iso"}) {
+        c.impossibleOn[kind] = impossible->second;
+      }
+    }
     cases.push_back(c);
   }
   if (options.builtIn) {
+    cases.push_back(HelpNamesDosboxsLastDrive());
     cases.push_back(WideTree());
     cases.push_back(OldDos("2 1", "\r\nRequires DOS 2.10 or later\r\n"));
     cases.push_back(OldDos("1 0", ""));
     cases.push_back(AnswersRunOut());
-    if (options.disks == "image") cases.push_back(HiddenDirectory());
-    if (options.disks == "host") cases.push_back(BeyondGuaranteedEntries());
+    cases.push_back(HiddenDirectory());
+    cases.push_back(BeyondGuaranteedEntries());
+    cases.push_back(CdRomBeyondAGap());
   }
   return true;
 }
@@ -512,14 +441,15 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     }
   }
   return !options.q.empty() && !options.stuff.empty() && !options.probe.empty() &&
-         (options.disks == "image" || options.disks == "host");
+         IsDiskKind(options.disks);
 }
 
 int Main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::cerr
-        << "usage: dosbox_suite --q Q.COM --stuff STUFF.COM --probe PROBE.COM --disks image|host "
+        << "usage: dosbox_suite --q Q.COM --stuff STUFF.COM --probe PROBE.COM "
+           "--disks floppy|hdd|host|iso "
            "[--built-in] [--keep] [cases...]\n";
     return 2;
   }
@@ -550,18 +480,21 @@ int Main(int argc, char** argv) {
   setenv("MTOOLS_SKIP_CHECK", "1", 1);
   setenv("MTOOLS_NO_VFAT", "1", 1);
 
-  MachineBuilder machine(work, options.disks);
+  DiskBuilder disks(work, options.disks);
   std::vector<std::string> verdicts(cases.size());
   std::vector<bool> runs(cases.size(), false);
   size_t passed = 0;
   size_t failed = 0;
+  size_t notRun = 0;
   for (size_t first = 0, launch = 1; first < cases.size(); first += kCasesPerLaunch, ++launch) {
     const size_t last = std::min(cases.size(), first + kCasesPerLaunch);
     std::string batch = "@ECHO OFF\r\n";
     for (size_t i = first; i < last; ++i) {
+      const auto impossible = cases[i].impossibleOn.find(options.disks);
+      if (impossible != cases[i].impossibleOn.end()) continue;
       std::string lines;
       std::string error;
-      if (!machine.Build(cases[i], i, error) || !CaseLines(cases[i], i, machine, lines, error)) {
+      if (!disks.Build(cases[i], i, error) || !CaseLines(cases[i], i, disks, lines, error)) {
         verdicts[i] = "  " + error + "\n";
         continue;
       }
@@ -573,7 +506,17 @@ int Main(int argc, char** argv) {
     std::string why;
     if (!Launch(options, work, launch, why)) std::cerr << why << "\n";
     for (size_t i = first; i < last; ++i) {
-      if (runs[i]) verdicts[i] = CheckCase(cases[i], i, work + "/Y/R");
+      const auto impossible = cases[i].impossibleOn.find(options.disks);
+      if (impossible != cases[i].impossibleOn.end()) {
+        ++notRun;
+        std::cout << "not run " << options.disks << " " << cases[i].name << ": "
+                  << impossible->second << "\n";
+        continue;
+      }
+      if (runs[i]) {
+        verdicts[i] =
+            CheckCase(cases[i], i, work + "/Y/R") + disks.ReadOnlyFailures(cases[i], i);
+      }
       const bool ok = verdicts[i].empty();
       (ok ? passed : failed) += 1;
       std::cout << (ok ? "ok     " : "FAILED ") << options.disks << " " << cases[i].name << "\n"
@@ -585,7 +528,8 @@ int Main(int argc, char** argv) {
   } else {
     std::cout << "work files kept in " << work << "\n";
   }
-  std::cout << passed << " passed, " << failed << " failed\n";
+  std::cout << passed << " passed, " << failed << " failed, " << notRun
+            << " not run (the reason beside each)\n";
   return failed == 0 ? 0 : 1;
 }
 

@@ -1,0 +1,93 @@
+// Refusing, as DOS does, the paths that a lenient DOS would accept.
+//
+// Climbing above the root depends on where a relative path starts: ".." from
+// C:\WORK is the root, ".." from C:\ is nothing. The current directory of the
+// path's drive is asked for only when the path climbs higher than it names,
+// which the walk's own requests (names that DOS listed) never do.
+#include "dos/real/refused_paths.h"
+
+#include "dos/real/interrupts.h"
+
+namespace dos {
+namespace {
+
+uint8_t currentDirectory[64];  // 47h's answer: at most 63 bytes and a NUL
+
+bool IsSeparator(uint8_t c) { return c == '\\' || c == '/'; }
+
+uint16_t LengthOf(const uint8_t* path) {
+  uint16_t length = 0;
+  while (path[length] != 0) ++length;
+  return length;
+}
+
+// How many levels below its root the current directory of `drive` (0 = the
+// current drive, 1 = A) lies; -1 when DOS cannot say, and then DOS answers
+// the request itself.
+int16_t CurrentDepth(uint8_t drive) {
+  uint16_t error;
+  if (GetCurrentDirectory(drive, currentDirectory, error)) return -1;
+  if (currentDirectory[0] == 0) return 0;
+  int16_t depth = 1;
+  for (uint16_t i = 0; i < sizeof currentDirectory && currentDirectory[i] != 0; ++i) {
+    if (currentDirectory[i] == '\\') ++depth;
+  }
+  return depth;
+}
+
+// The first `length` bytes of `path` as a directory path: true when a ".."
+// in it goes above the root of the drive it names.
+bool ClimbsAboveRoot(const uint8_t* path, uint16_t length) {
+  bool dots = false;
+  for (uint16_t i = 0; i + 1 < length; ++i) dots = dots || (path[i] == '.' && path[i + 1] == '.');
+  if (!dots) return false;
+  uint8_t drive = 0;
+  uint16_t at = 0;
+  if (length >= 2 && path[1] == ':') {
+    drive = static_cast<uint8_t>((path[0] & 0xDF) - 'A' + 1);
+    at = 2;
+  }
+  const bool fromRoot = at < length && IsSeparator(path[at]);
+  // The level reached, counted from where the path starts, and the lowest.
+  int16_t level = 0;
+  int16_t lowest = 0;
+  while (at < length) {
+    if (IsSeparator(path[at])) {
+      ++at;
+      continue;
+    }
+    uint16_t end = at;
+    while (end < length && !IsSeparator(path[end])) ++end;
+    const uint16_t size = static_cast<uint16_t>(end - at);
+    if (size == 2 && path[at] == '.' && path[at + 1] == '.') {
+      if (--level < lowest) lowest = level;
+    } else if (!(size == 1 && path[at] == '.')) {
+      ++level;
+    }
+    at = end;
+  }
+  if (lowest == 0) return false;
+  const int16_t start = fromRoot ? 0 : CurrentDepth(drive);
+  return start >= 0 && start + lowest < 0;
+}
+
+}  // namespace
+
+bool RefusedChange(const uint8_t* path) {
+  const uint16_t length = LengthOf(path);
+  for (uint16_t i = 0; i < length; ++i) {
+    if (path[i] == '*' || path[i] == '?') return true;
+  }
+  return ClimbsAboveRoot(path, length);
+}
+
+bool RefusedFind(const uint8_t* spec) {
+  const uint16_t length = LengthOf(spec);
+  uint16_t directory = length >= 2 && spec[1] == ':' ? 2 : 0;
+  for (uint16_t i = 0; i < length; ++i) {
+    if (IsSeparator(spec[i])) directory = i;
+  }
+  return ClimbsAboveRoot(spec, directory);
+}
+
+}  // namespace dos

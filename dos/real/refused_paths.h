@@ -1,0 +1,23 @@
+// Paths that DOS itself refuses with "path not found" (error 3) but that
+// some systems under a DOS program accept: DOSBox changes to a directory
+// whose name holds "*" or "?" on a FAT image, and takes "C:\.." for the
+// root. Q.COM refuses them itself, so that it never depends on how lenient
+// the DOS underneath is.
+#pragma once
+
+#include <stdint.h>
+
+namespace dos {
+
+// DOS's error code for both refusals.
+constexpr uint16_t kPathNotFound = 3;
+
+// True when the NUL-terminated path of a change of directory holds a wildcard
+// or climbs above its drive's root with "..".
+bool RefusedChange(const uint8_t* path);
+
+// True when the directory part of the NUL-terminated find specification (all
+// before its last component, the mask) climbs above its drive's root.
+bool RefusedFind(const uint8_t* spec);
+
+}  // namespace dos
