@@ -150,11 +150,11 @@ std::string CheckCase(const Case& c, size_t index, const std::string& results) {
   }
   const std::string before = ReadFile(results + "/" + n + ".PRE", exists);
   const std::string after = ReadFile(results + "/" + n + ".PST", exists);
-  if (before.size() < 4 || before.compare(before.size() - 4, 4, "B1\r\n") != 0) {
+  if (before.find(" B1 M") == std::string::npos) {
     failures += "  PROBE.COM did not switch the break checking on: \"" + Shown(before) + "\"\n";
   } else if (after != before) {
-    failures += "  vectors 00 06 23 24 and break checking not put back: before \"" + Shown(before) +
-                "\", after \"" + Shown(after) + "\"\n";
+    failures += "  vectors 00 06 23 24, break checking or free memory not as before: before \"" +
+                Shown(before) + "\", after \"" + Shown(after) + "\"\n";
   }
   const std::string end = TrimLineEnd(ReadFile(results + "/" + n + ".CUR", exists));
   if (end != c.end) failures += "  end: expected " + c.end + ", got " + end + "\n";

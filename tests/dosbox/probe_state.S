@@ -1,7 +1,9 @@
 // PROBE.COM: writes the settings that Q takes over while it runs, so that
 // the suite can compare them before and after: the vectors of interrupts
-// 00h, 06h, 23h and 24h as segment:offset, and the extended break checking
-// (B0 or B1), on one line. With "B" in its command tail it first switches
+// 00h, 06h, 23h and 24h as segment:offset, the extended break checking (B0
+// or B1), and the largest block of memory that DOS has free beside this
+// program (M and paragraphs in hexadecimal), on one line. A block that Q
+// left allocated would make the last one smaller. With "B" in its command tail it first switches
 // the break checking on, so that Q has a setting other than DOS's default
 // to put back. 8086 code throughout.
 
@@ -45,6 +47,22 @@ _start:
         int     $0x21
         add     $'0', %dl
         call    putc
+        // A .COM program owns the largest block; keep 64 KB of it, then ask
+        // for more than there is: DOS answers with the largest free block.
+        mov     $' ', %dl
+        call    putc
+        mov     $'M', %dl
+        call    putc
+        push    %cs
+        pop     %es
+        mov     $0x1000, %bx
+        mov     $0x4a, %ah
+        int     $0x21
+        mov     $0xffff, %bx
+        mov     $0x48, %ah
+        int     $0x21
+        mov     %bx, %ax
+        call    hex4
         mov     $'\r', %dl
         call    putc
         mov     $'\n', %dl
