@@ -85,6 +85,7 @@ TEST_P(HostCaseRun, WritesAndLeavesWhatTheCaseSays) {
     if (letter != c.StartDrive()) others.push_back({letter - 'A' + 1, dir.substr(3)});
   }
   const std::string handOff = tree.Path("hand-off");
+  tree.Add({'f', "hand-off"});  // as the shell function makes it
 
   q_process::Launch launch;
   launch.arguments = Words(c.tail);

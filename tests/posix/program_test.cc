@@ -4,11 +4,14 @@
 // the places a walk never goes.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -150,8 +153,79 @@ TEST_F(Program, AStartUpThatCannotStandSaysWhyInOneLineAndChangesNothing) {
     EXPECT_EQ(q.err().rfind("q: ", 0), 0u) << q.err();
     EXPECT_NE(q.err().find(c.says), std::string::npos) << q.err();
     EXPECT_EQ(q.err().find('\n'), q.err().size() - 1) << q.err();
-    EXPECT_EQ(access(HandOffFile().c_str(), F_OK), -1);
+    EXPECT_EQ(EndedIn(), "(no hand-off)");
   }
+}
+
+// Q_CWD_FILE is a name anyone (or a slip) can point elsewhere: q writes only
+// into a plain file of the user's that is already there, and refuses every
+// other thing before it walks, without hanging on it and without touching
+// what a link points to.
+TEST_F(Program, RefusesAHandOffFileThatIsNotTheUsersOwnPlainFile) {
+  const std::string file = HandOffFile();
+  const std::string precious = tree_.Path("precious");
+  struct Case {
+    const char* name;
+    std::function<bool()> make;  // makes `file`; false when this system cannot
+    const char* says;
+    const char* given = nullptr;  // Q_CWD_FILE, when not `file`
+  };
+  const Case cases[] = {
+      {"a link to a file", [&] { return symlink(precious.c_str(), file.c_str()) == 0; }, "a symbolic link"},
+      {"a link to nowhere", [&] { return symlink("gone", file.c_str()) == 0; }, "a symbolic link"},
+      {"a FIFO nobody reads", [&] { return mkfifo(file.c_str(), 0600) == 0; }, "regular"},
+      {"a directory", [&] { return mkdir(file.c_str(), 0700) == 0; }, "regular"},
+      {"a device", [] { return true; }, "regular", "/dev/null"},
+      {"missing", [] { return true; }, "No such file"},
+      {"another user's file",
+       [&] {
+         const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+         return fd >= 0 && close(fd) == 0 && chown(file.c_str(), 65534, 65534) == 0;
+       },
+       "user's own"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(precious, std::ios::trunc) << "keep";
+    Launch launch = Q({"documents"});
+    if (c.given != nullptr) launch.environment["Q_CWD_FILE"] = c.given;
+    unlink(file.c_str());
+    if (!c.make()) {
+      ADD_FAILURE() << "cannot make the hand-off file here";
+      continue;
+    }
+    QProcess q(launch);
+    const q_process::Ending ending = q.Wait();
+    EXPECT_TRUE(ending.exited);
+    EXPECT_EQ(ending.code, 2);
+    EXPECT_EQ(q.out(), "");
+    EXPECT_EQ(q.err().rfind("q: Q_CWD_FILE ", 0), 0u) << q.err();
+    EXPECT_NE(q.err().find(c.says), std::string::npos) << q.err();
+    EXPECT_EQ(q.err().find('\n'), q.err().size() - 1) << q.err();
+    std::ifstream kept(precious);
+    std::stringstream bytes;
+    bytes << kept.rdbuf();
+    EXPECT_EQ(bytes.str(), "keep");
+    EXPECT_EQ(access(tree_.Path("gone").c_str(), F_OK), -1);
+    unlink(file.c_str());
+    rmdir(file.c_str());
+  }
+}
+
+TEST_F(Program, NeverWritesIntoAFIFOThatSomeoneReads) {
+  const std::string file = HandOffFile();
+  const Launch launch = Q({"documents"});
+  unlink(file.c_str());
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  const int reader = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  QProcess q(launch);
+  const q_process::Ending ending = q.Wait();
+  EXPECT_TRUE(ending.exited);
+  EXPECT_EQ(ending.code, 2);
+  char byte = 0;
+  EXPECT_LE(read(reader, &byte, 1), 0);
+  close(reader);
 }
 
 TEST_F(Program, WithoutTheShellFunctionTellsAPersonWhereItWouldHaveGone) {

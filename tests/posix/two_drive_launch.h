@@ -1,8 +1,10 @@
 // The launch every program test makes: q over a temporary tree whose c/ and
 // d/ are drives C and D, started in one of its folders, handing over to the
-// tree's own hand-off file (removed first, so a run that writes none shows).
+// tree's own hand-off file (made empty first, as the shell function makes it,
+// so a run that writes none shows).
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
@@ -18,7 +20,9 @@ inline std::string HandOffFile(const temp_tree::TempTree& tree) { return tree.Pa
 
 inline q_process::Launch Launch(const temp_tree::TempTree& tree, std::vector<std::string> arguments,
                                 const std::string& from) {
-  unlink(HandOffFile(tree).c_str());
+  const int file = open(HandOffFile(tree).c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (file >= 0) close(file);
   q_process::Launch launch;
   launch.arguments = std::move(arguments);
   launch.directory = tree.Path(from);

@@ -7,7 +7,9 @@
 // value for Q_DRIVE_DIRS), and a NUL; the shell function then changes
 // directory. An empty first field means the final directory could not be
 // named on the host. A start-up that fails writes nothing at all, so the
-// shell function changes nothing.
+// shell function changes nothing. The file is opened at start-up (see
+// hand_off_file.h): one that cannot be used ends the program there, before
+// anything is walked.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -21,6 +23,7 @@
 
 #include "console_services.h"
 #include "driver/command_driver.h"
+#include "hand_off_file.h"
 #include "host_storage.h"
 #include "host_texts.h"
 #include "low_level.h"
@@ -32,6 +35,7 @@ namespace {
 std::vector<std::string> arguments;
 std::string startHostPath;
 bool started = false;  // the machine holds the start position: there is something to hand over
+int handOffFd = -1;    // Q_CWD_FILE, open since start-up
 
 void TellPerson(const std::string& line) {
   const std::string shown = "q: " + host_texts::ForPerson(line) + "\n";
@@ -88,8 +92,9 @@ void TellOutcome() {
   }
 }
 
-void HandOver() {
-  if (!started) return;
+// False when the hand-off file could not be written.
+bool HandOver() {
+  if (!started) return true;
   started = false;  // once, whichever end comes first
   const int drive = machine::CurrentDrive();
   std::string hostPath;
@@ -101,8 +106,7 @@ void HandOver() {
   for (int each = 1; each <= 26; ++each) {
     if (storage::HasDrive(each)) dirs.push_back({each, machine::CurrentDirectoryText(each)});
   }
-  const char* file = getenv("Q_CWD_FILE");
-  if (file == nullptr || file[0] == '\0') {
+  if (handOffFd < 0) {
     // No shell function to give the keys back to: the terminal takes them
     // back itself where the system still allows it.
     console::GiveBackToTerminal(typedAhead);
@@ -110,23 +114,15 @@ void HandOver() {
       TellPerson("would have gone to " + hostPath +
                  "; to make the change last, load the shell function: " + LoadingLine());
     }
-    return;
+    return true;
   }
   const std::string record =
       host_texts::HandOffRecord(hostPath, host_texts::DriveDirsText(dirs), typedAhead);
-  const int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  bool written = fd >= 0;
-  size_t done = 0;
-  while (written && done < record.size()) {
-    const ssize_t wrote = write(fd, record.data() + done, record.size() - done);
-    if (wrote > 0) {
-      done += static_cast<size_t>(wrote);
-    } else if (wrote < 0 && errno != EINTR) {
-      written = false;
-    }
-  }
-  if (fd >= 0 && close(fd) != 0) written = false;
-  if (!written) TellPerson(std::string("cannot write Q_CWD_FILE ") + file + ": " + strerror(errno));
+  std::string error;
+  const bool written = hand_off_file::Write(handOffFd, record, error);
+  handOffFd = -1;
+  if (!written) TellPerson(error);
+  return written;
 }
 
 // Outside the directory and find calls a device failure ends the program
@@ -235,10 +231,10 @@ bool WriteOfferPrompt(const Text& path) {
 }
 
 void EndProgram() {
-  HandOver();
+  const bool handedOver = HandOver();
   console::RestoreTerminal();
   TellOutcome();
-  _exit(ExitStatus());
+  _exit(handedOver ? ExitStatus() : 2);
 }
 
 // A break ends the program as DOS's default break action does, with the
@@ -257,6 +253,15 @@ void EndByBreak(int signal) {
 
 int main(int argc, char** argv) {
   arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const char* handOffName = getenv("Q_CWD_FILE");
+  if (handOffName != nullptr && handOffName[0] != '\0') {
+    std::string error;
+    handOffFd = hand_off_file::Open(handOffName, error);
+    if (handOffFd < 0) {
+      TellPerson(error);
+      return 2;
+    }
+  }
   if (!StartWhereTheProcessStands()) return 2;
   console::StartConsole();
   RunCommand();
