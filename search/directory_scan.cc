@@ -86,6 +86,32 @@ bool OfferAndContinue() {
   return Equal(state.answer, "C");
 }
 
+bool IsSubdirectory(int16_t attribute) { return attribute == 16; }
+
+// An exact name goes before the longer names that begin with it: with DOOM2
+// stored before DOOM, DOOM means DOOM. Only a pattern that must begin the
+// name and holds no "?" has an exact name.
+bool ExactNameFirst() { return !state.anywhere && FindByte(state.pattern, '?') < 0; }
+
+bool IsExactName() { return Equal(state.entryName, state.pattern); }
+
+// The matches that only begin with the pattern, after the exact name: a
+// second listing of the same place, in stored order, recording nothing.
+// Only the subdirectories that the first listing recorded are looked at.
+void TakeLongerMatches() {
+  state.op = 1;
+  FindEntry();
+  int16_t seen = 0;
+  while (state.result == 0 && seen < state.nameCount) {
+    if (IsSubdirectory(state.attribute)) {
+      ++seen;
+      if (MatchName() && !IsExactName() && TakeMatch()) return;
+    }
+    state.op = 2;
+    FindEntry();
+  }
+}
+
 }  // namespace
 
 bool MatchName() {
@@ -133,18 +159,32 @@ bool TakeMatch() {
 }
 
 void ScanDirectory() {
+  // Longer matches wait for a second listing until the exact name has been
+  // met with none waiting before it; from then on they are taken as met.
+  const bool exactFirst = ExactNameFirst();
+  bool exactMet = false;
+  bool longerWaiting = false;
   state.op = 1;
   FindEntry();
   state.nameCount = 0;
   ClearTable(state.nameList);
   while (state.result == 0) {
-    if (state.attribute == 16) {
-      if (MatchName() && TakeMatch()) return;
+    if (IsSubdirectory(state.attribute)) {
+      if (MatchName()) {
+        if (exactFirst && IsExactName()) exactMet = true;
+        const bool waits = exactFirst && !IsExactName() && (!exactMet || longerWaiting);
+        if (waits) {
+          longerWaiting = true;
+        } else if (TakeMatch()) {
+          return;
+        }
+      }
       ++state.nameCount;
       SetEntry(state.nameList, static_cast<uint16_t>(state.nameCount), state.entryName);
     }
-    if (state.nameCount >= state.maxEntries) return;
+    if (state.nameCount >= state.maxEntries) break;
     state.op = 2;
     FindEntry();
   }
+  if (longerWaiting) TakeLongerMatches();
 }

@@ -5,7 +5,9 @@
 // and clears found. Afterwards nameList/nameCount hold the subdirectory names
 // seen (in listing order, at most maxEntries), and found tells whether the
 // component was entered in multi-component mode. When a directory is entered
-// for good the program ends inside the call.
+// for good the program ends inside the call. Within the listing a name equal
+// to a pattern without "?" (and not `anywhere`) is taken first, then the
+// names that only begin with it, in stored order.
 //
 // Freestanding.
 #pragma once

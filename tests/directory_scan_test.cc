@@ -125,6 +125,46 @@ TEST(ScanDirectory, FilesDoNotCountButStillEndTheScanAtTheCap) {
   EXPECT_EQ(machine.Run("*ARGET").where, "C:\\TARGET");
 }
 
+// Within one listing the exact name goes first, wherever it is stored; the
+// other matches keep the stored order. DOOM2 and DOOMED are stored before
+// DOOM, so only the exact name's rule puts DOOM first.
+TEST(ScanDirectory, TakesTheExactNameFirst) {
+  struct Case {
+    const char* name;
+    const char* cwd;
+    const char* tail;
+    const char* stdinBytes;  // nullptr: no offers
+    const char* where;
+  };
+  for (const Case& c : {
+           Case{"the exact name", "C:\\GAMES", "DOOM", nullptr, "C:\\GAMES\\DOOM"},
+           Case{"a shorter pattern keeps the stored order", "C:\\GAMES", "DOO", nullptr,
+                "C:\\GAMES\\DOOM2"},
+           Case{"a pattern with ? has no exact name", "C:\\GAMES", "DOOM?", nullptr,
+                "C:\\GAMES\\DOOM2"},
+           Case{"nor has one typed with *", "C:\\GAMES", "*OOM", nullptr, "C:\\GAMES\\DOOM2"},
+           Case{"in the walk as in the quick look", "C:\\UTIL", "DOOM", nullptr,
+                "C:\\GAMES\\DOOM"},
+           Case{"the exact start directory passed over, the next in stored order",
+                "C:\\GAMES\\DOOM", "DOOM", nullptr, "C:\\GAMES\\DOOM2"},
+           Case{"among several components", "C:\\GAMES", "DOOM .", nullptr, "C:\\GAMES\\DOOM"},
+           Case{"offered first, then the others in stored order", "C:\\GAMES", "DOOM /A", "ccx",
+                "C:\\GAMES\\DOOMED"},
+       }) {
+    sim::Sim machine{"C:\\GAMES",       "C:\\GAMES\\DOOM2",       "C:\\GAMES\\DOOMED",
+                     "C:\\GAMES\\DOOM", "C:\\GAMES\\DOOM\\WADS", "C:\\UTIL"};
+    machine.Cwd(c.cwd);
+    if (c.stdinBytes != nullptr) machine.Stdin(c.stdinBytes);
+    sim::RunResult run = machine.Run(c.tail);
+    EXPECT_EQ(run.where, c.where) << c.name;
+    if (c.stdinBytes != nullptr) {
+      EXPECT_NE(run.output.find("C:\\GAMES\\DOOM> \r\nC:\\GAMES\\DOOM2> \r\nC:\\GAMES\\DOOMED> "),
+                std::string::npos)
+          << c.name << ": " << sim::Printable(run.output);
+    }
+  }
+}
+
 TEST(TakeMatch, OffersEachPathOnceAndNeverTheStart) {
   // DOCSOLD is met by the quick look and again by the walk of C; the start
   // directory fits too, and is never offered.
