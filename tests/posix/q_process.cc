@@ -79,6 +79,14 @@ void Pipe(int fds[2]) {
     dup2(input >= 0 ? input : terminal, 0);
     dup2(launch.outputToTerminal ? terminal : out, 1);
     dup2(launch.outputToTerminal ? terminal : err, 2);
+    const auto reopen = [](const std::string& file, int flags, int fd) {
+      const int opened = open(file.c_str(), flags);
+      if (opened < 0 || dup2(opened, fd) < 0) _exit(123);
+      close(opened);
+    };
+    if (!launch.inputFrom.empty()) reopen(launch.inputFrom, O_RDONLY, 0);
+    if (!launch.outputTo.empty()) reopen(launch.outputTo, O_WRONLY, 1);
+    for (int fd : launch.closed) close(fd);
     if (chdir(launch.directory.c_str()) != 0) _exit(125);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);

@@ -30,6 +30,9 @@ struct Launch {
   bool outputToTerminal = false;                   // standard output and error go to the terminal
   std::string typedBefore;                         // keys typed before q starts
   bool echoOff = false;  // the terminal starts without echo and CR translation
+  std::string inputFrom;    // standard input is this file (a directory, ...)
+  std::string outputTo;     // standard output is this file (/dev/full, ...)
+  std::vector<int> closed;  // descriptors among 0, 1 and 2 that q starts without
 };
 
 struct Ending {

@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdint.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -212,8 +213,20 @@ bool FirstKey(bool wait, bool take, keys::Key& key) {
   }
 }
 
-// One byte of standard input; at its end the program ends as EndProgram
-// ends it.
+// Ends the line of an offer that gets no answer, where a person sees it, so
+// that the line on standard error starts a line of its own.
+[[noreturn]] void NoAnswer(const std::string& why) {
+  if (stdoutIsTerminal) {
+    const char newline = '\n';
+    if (write(1, &newline, 1) < 0) {
+      // Lost with the rest of the output.
+    }
+  }
+  EndWithoutAnswer(why);
+}
+
+// One byte of standard input; at its end, or when it fails, no answer will
+// come.
 uint8_t ReadStandardInput() {
   for (;;) {
     const int ready = WaitFor(0, -1);
@@ -226,7 +239,7 @@ uint8_t ReadStandardInput() {
       CheckForBreak();
       continue;
     }
-    EndProgram();
+    NoAnswer(got == 0 ? "standard input ended" : std::string("standard input: ") + strerror(errno));
   }
 }
 
@@ -345,7 +358,7 @@ void ReadKey(Text& key) {
     keys::Key taken;
     const bool got = FirstKey(true, true, taken);
     SetMode(kRunning);
-    if (!got) EndProgram();  // the terminal is gone: no key will ever come
+    if (!got) NoAnswer("the terminal is gone");
     byte = taken.character;
     // DOS gives Ctrl-C to the program as the key 3, which would accept the
     // offer; a Linux user means to cancel the command.
