@@ -124,8 +124,10 @@ void OnContinue(int) {
   errno = saved;
 }
 
-// A crash still puts the terminal back; SA_RESETHAND has made the action
-// the default again, which the raise then takes.
+// A crash, or a signal sent to end the program, still puts the terminal
+// back; SA_RESETHAND has made the action the default again, which the raise
+// then takes (for a signal that some thread had blocked, once the handler
+// returns).
 void OnFatal(int signal) {
   RestoreTerminal();
   raise(signal);
@@ -262,9 +264,26 @@ void StartConsole() {
   Handle(SIGHUP, OnBreak, SA_RESTART);
   Handle(SIGTSTP, OnStop, SA_RESTART);
   Handle(SIGCONT, OnContinue, SA_RESTART);
-  for (int signal : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+  // Every other signal whose default action ends the process ends it all
+  // the same, only with the terminal put back first: those of a crash, and
+  // those that someone sends (timers, the user signals, resource limits,
+  // the real-time signals).
+  for (int signal : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGUSR1,
+                     SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
+#ifdef SIGPWR
+                     SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                     SIGSTKFLT,
+#endif
+                    }) {
     Handle(signal, OnFatal, SA_RESETHAND | SA_NODEFER);
   }
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    Handle(signal, OnFatal, SA_RESETHAND | SA_NODEFER);
+  }
+#endif
   tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0 || tcgetattr(tty, &original) != 0) return;
   haveOriginal = true;
