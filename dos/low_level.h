@@ -39,6 +39,13 @@ int16_t ProbeLastDrive();
 // The command tail, leading blanks removed, a to z upper-cased.
 void CommandTail(Text& tail);
 
+// The byte that stands between two arguments in the command tail and
+// separates components, as "\" does. On DOS the tail is one line of text
+// and it is the blank; the host passes each argument as one path and joins
+// them with the unit separator (31), which no name a path carries holds, so
+// a blank belongs to the name it stands in.
+uint8_t ArgumentSeparator();
+
 // Puts back what the start-up took over and ends the process with exit code 0.
 [[noreturn]] void EndProgram();
 

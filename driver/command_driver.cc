@@ -33,12 +33,6 @@ void FormAbsolute(Text& out, DriveNumber drive, const Text& relative) {
   Append(out, relative);
 }
 
-void LeaveLeadingBlanks(Text& text) {
-  uint16_t blanks = 0;
-  while (blanks < text.length && text.bytes[blanks] == ' ') ++blanks;
-  Keep(text, blanks, text.length);
-}
-
 // Adds a component; past the capacity of `parts` the rest are left out, which
 // only a host tail of more than 100 components can reach.
 void AddComponent(const uint8_t* bytes, uint16_t length) {
@@ -95,25 +89,30 @@ void TrimRight() {
 void SplitComponents() {
   state.partCount = 0;
   Text& text = state.commandText;
-  for (uint16_t i = 0; i < text.length; ++i) {
-    if (text.bytes[i] == '\\') text.bytes[i] = ' ';
-  }
-  TrimRight();
-  LeaveLeadingBlanks(text);
+  const uint8_t between = ArgumentSeparator();
+  auto separates = [between](uint8_t byte) { return byte == '\\' || byte == between; };
+  uint16_t first = 0;
+  uint16_t last = text.length;
+  while (first < last && separates(text.bytes[first])) ++first;
+  while (last > first && separates(text.bytes[last - 1])) --last;
+  Keep(text, first, static_cast<uint16_t>(last - first));
   SetEntry(state.parts, 1, text);
-  // Runs of blanks separate components as one blank does, so no component is
-  // ever empty. Positions here count from 0.
-  for (;;) {
-    int32_t blank = FindByte(text, ' ');
-    if (blank < 0) break;
-    if (blank == 0) {
-      Keep(text, 1, text.length);
-      continue;
-    }
-    AddComponent(text.bytes, static_cast<uint16_t>(blank));
-    Keep(text, static_cast<uint16_t>(blank + 1), text.length);
+  // The components are the runs between separators: runs of separators
+  // count as one, so no component is ever empty. Positions count from 0.
+  uint16_t runs = 0;
+  for (uint16_t i = 0; i < text.length; ++i) {
+    if (!separates(text.bytes[i]) && (i == 0 || separates(text.bytes[i - 1]))) ++runs;
   }
-  if (text.length > 0 && state.partCount > 0) AddComponent(text.bytes, text.length);
+  if (runs > 1) {
+    uint16_t at = 0;
+    while (at < text.length) {
+      uint16_t end = at;
+      while (end < text.length && !separates(text.bytes[end])) ++end;
+      AddComponent(text.bytes + at, static_cast<uint16_t>(end - at));
+      at = end;
+      while (at < text.length && separates(text.bytes[at])) ++at;
+    }
+  }
   state.partLimit = state.partCount == 0 ? 1 : state.partCount;
 }
 
@@ -160,16 +159,20 @@ void ShowHelp() {
   EndProgram();
 }
 
-void RunCommand() {
-  state.maxEntries = kMaxEntries;
-  state.allMode = false;
-
+void LearnLastDrive() {
   state.lastDrive = static_cast<DriveNumber>(ProbeLastDrive() - 64);
   // With A as the last drive the count is negative; no letters serve every use.
   Clear(state.driveLetters);
   for (int16_t i = 0; i < state.lastDrive - 2; ++i) {
     AppendByte(state.driveLetters, static_cast<uint8_t>(kDriveLetterRun[i]));
   }
+}
+
+void RunCommand() {
+  state.maxEntries = kMaxEntries;
+  state.allMode = false;
+
+  LearnLastDrive();
 
   CommandTail(state.commandText);
   TrimRight();

@@ -261,17 +261,20 @@ TEST(HostStorage, DrivesComeFromTheirSetting) {
     std::string c, d;  // roots afterwards
   };
   const std::string c = tree.Path("c"), d = tree.Path("d");
+  const char* home = getenv("HOME");
+  const std::string savedHome = home != nullptr ? home : "";
+  setenv("HOME", (d + "/.").c_str(), 1);  // made real, as every root is
   UseDrives("C=" + c);
   const Case cases[] = {
       {"C=" + c + ";D=" + d, true, c, d},
       {"d=" + d + ";;c=" + c + ";", true, c, d},
-      {"", true, "/", ""},
-      {"C=" + c + ";C=" + d, false, "/", ""},
-      {"C", false, "/", ""},
-      {"1=" + c, false, "/", ""},
-      {"C:" + c, false, "/", ""},
-      {"C=" + tree.Path("missing"), false, "/", ""},
-      {"C=" + tree.Path("file"), false, "/", ""},
+      {"", true, d, "/"},  // unset: C is home, D the root
+      {"C=" + c + ";C=" + d, false, d, "/"},
+      {"C", false, d, "/"},
+      {"1=" + c, false, d, "/"},
+      {"C:" + c, false, d, "/"},
+      {"C=" + tree.Path("missing"), false, d, "/"},
+      {"C=" + tree.Path("file"), false, d, "/"},
       {"D=" + tree.Path("c/../d/."), true, "", d},
   };
   for (const Case& item : cases) {
@@ -284,10 +287,20 @@ TEST(HostStorage, DrivesComeFromTheirSetting) {
     EXPECT_EQ(host_storage::DriveRoot(kC), item.c);
     EXPECT_EQ(host_storage::DriveRoot(kD), item.d);
   }
-  std::string error;
-  EXPECT_TRUE(host_storage::ConfigureDrives(nullptr, error));
-  EXPECT_EQ(host_storage::DriveRoot(kC), "/");
-  EXPECT_FALSE(storage::HasDrive(kD));
+  // No home to speak of: C alone is the root.
+  for (const char* noHome : {"", "/", "/no/such/home"}) {
+    SCOPED_TRACE(noHome);
+    setenv("HOME", noHome, 1);
+    std::string error;
+    EXPECT_TRUE(host_storage::ConfigureDrives(nullptr, error));
+    EXPECT_EQ(host_storage::DriveRoot(kC), "/");
+    EXPECT_FALSE(storage::HasDrive(kD));
+  }
+  if (home != nullptr) {
+    setenv("HOME", savedHome.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
 }
 
 TEST(HostStorage, TheLongestRootHoldsAPath) {

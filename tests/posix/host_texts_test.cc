@@ -11,7 +11,7 @@ namespace {
 
 using host_texts::DriveDir;
 
-TEST(CommandTail, JoinsUpperCasesAndTurnsSlashesOutsideSwitchWords) {
+TEST(CommandTail, JoinsPathsUpperCasesAndTurnsSlashesOutsideSwitchWords) {
   struct Case {
     std::vector<std::string> arguments;
     std::string tail;
@@ -19,19 +19,24 @@ TEST(CommandTail, JoinsUpperCasesAndTurnsSlashesOutsideSwitchWords) {
   const Case cases[] = {
       {{}, ""},
       {{"doc"}, "DOC"},
-      {{"usr", "share"}, "USR SHARE"},
+      {{"usr", "share"}, "USR\x1fSHARE"},
+      {{"My Projects"}, "MY PROJECTS"},
       {{"/usr/share/applications"}, "\\USR\\SHARE\\APPLICATIONS"},
-      {{"doc", "/a"}, "DOC /A"},
-      {{"doc", "/All"}, "DOC /ALL"},
+      {{"doc", "/a"}, "DOC\x1f/A"},
+      {{"doc", "/All"}, "DOC\x1f/ALL"},
       {{"/h"}, "/H"},
       {{"/Help"}, "/HELP"},
       {{"/?"}, "/?"},
       {{"/a/b"}, "\\A\\B"},
       {{"/"}, "\\"},
       {{"\\usr\\share"}, "\\USR\\SHARE"},
-      {{"  two", "blanks  "}, "TWO BLANKS  "},
-      {{"", "x"}, "X"},
-      {{"caf\xc3\xa9", "*doc", "d?c"}, "CAF\xc3\xa9 *DOC D?C"},
+      {{"  two", "blanks  "},
+       "TWO\x1f"
+       "BLANKS  "},
+      {{"", "x", ""}, "X"},
+      {{"caf\xc3\xa9", "*doc", "d?c"},
+       "CAF\xc3\xa9\x1f*DOC\x1f"
+       "D?C"},
       {{"tab\there"}, "TAB\tHERE"},
   };
   for (const Case& c : cases) {
@@ -43,7 +48,9 @@ TEST(CommandTail, JoinsUpperCasesAndTurnsSlashesOutsideSwitchWords) {
 TEST(CommandTail, IsCutAtItsLimit) {
   const std::string tail = host_texts::CommandTail({std::string(600, 'a'), std::string(600, 'b')});
   ASSERT_EQ(tail.size(), host_texts::kTailLimit);
-  EXPECT_EQ(tail.substr(598, 4), "AA B");
+  EXPECT_EQ(tail.substr(598, 4),
+            "AA\x1f"
+            "B");
 }
 
 TEST(DriveDirs, AnyNameSurvivesTheTrip) {

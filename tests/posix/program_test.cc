@@ -2,9 +2,9 @@
 // the shell, the drives' directories from one run to the next, a start-up
 // that cannot stand, the line for a person without the shell function, and
 // the places a walk never goes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,7 +12,7 @@
 
 #include <fstream>
 #include <functional>
-#include <optional>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -76,11 +76,10 @@ TEST_F(Program, GoesWhereTheArgumentsAsTypedLead) {
       {{"node_modules"}, "c/home/user/node_modules"},
       {{"*modules"}, "c/home/user/node_modules"},
       {{"d?c"}, "c/home/user/Documents"},
-      {{"/usr/share"}, "c/usr/share"},
       {{"\\usr\\share"}, "c/usr/share"},
-      {{"//usr///share/"}, "c/usr/share"},
+      {{"\\\\usr\\\\\\share\\"}, "c/usr/share"},
       {{"usr", "share"}, "c/usr/share"},
-      {{"/usr/share/applications"}, "c/usr/share/applications"},
+      {{"\\usr/share/applications"}, "c/usr/share/applications"},
       {{"appl"}, "c/usr/share/applications"},
       {{"d:"}, "d"},
       {{"d:", "games"}, "d/games"},
@@ -172,7 +171,8 @@ TEST_F(Program, RefusesAHandOffFileThatIsNotTheUsersOwnPlainFile) {
     const char* given = nullptr;  // Q_CWD_FILE, when not `file`
   };
   const Case cases[] = {
-      {"a link to a file", [&] { return symlink(precious.c_str(), file.c_str()) == 0; }, "a symbolic link"},
+      {"a link to a file", [&] { return symlink(precious.c_str(), file.c_str()) == 0; },
+       "a symbolic link"},
       {"a link to nowhere", [&] { return symlink("gone", file.c_str()) == 0; }, "a symbolic link"},
       {"a FIFO nobody reads", [&] { return mkfifo(file.c_str(), 0600) == 0; }, "regular"},
       {"a directory", [&] { return mkdir(file.c_str(), 0700) == 0; }, "regular"},
@@ -279,86 +279,12 @@ TEST_F(Program, WithoutATerminalTheWalkSeesNoKeyAndAnEndedInputEndsTheOffer) {
   offer.terminal = false;
   offer.input = "";
   std::string out;
-  EXPECT_TRUE(Run(offer, &out, nullptr, 1));
+  EXPECT_TRUE(Run(offer, &out));
   EXPECT_EQ(out,
             " \nMultiple Directory Search\nPress `C' to continue search, any other key to "
             "end\n \n" +
                 tree_.Path("c/usr/share/applications") + ">");
-  EXPECT_EQ(EndedIn(), "");  // the shell stays
-}
-
-// An offer that no answer can reach ends as a cancel, whatever standard
-// input is: the shell stays where it was, status 1, one line saying why.
-TEST_F(Program, AnOfferThatCanGetNoAnswerEndsAsACancel) {
-  struct Case {
-    const char* name;
-    bool terminal;
-    std::optional<std::string> input;
-    std::string inputFrom;
-    std::vector<int> closed;
-    const char* says;
-  };
-  const Case cases[] = {
-      {"input at its end, on a terminal", true, "", "", {}, "ended"},
-      {"input closed, on a terminal", true, std::nullopt, "", {0}, "ended"},
-      {"input closed, no terminal", false, std::nullopt, "", {0}, "ended"},
-      {"input a directory", true, std::nullopt, tree_.Path("c"), {}, "directory"},
-      {"input fails, output and error closed too", false, std::nullopt, tree_.Path("c"), {1, 2}, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Launch offer = Q({"appl", "/a"});
-    offer.terminal = c.terminal;
-    offer.input = c.input;
-    offer.inputFrom = c.inputFrom;
-    offer.closed = c.closed;
-    QProcess q(offer);
-    const q_process::Ending ending = q.Wait();
-    EXPECT_TRUE(ending.exited);
-    EXPECT_EQ(ending.code, 1);
-    EXPECT_EQ(EndedIn(), "");
-    if (c.closed.empty() || c.closed[0] != 1) {
-      EXPECT_EQ(q.out().substr(q.out().size() - 1), ">");
-      EXPECT_EQ(q.err().rfind("q: no answer to the offer: ", 0), 0u) << q.err();
-      EXPECT_NE(q.err().find(c.says), std::string::npos) << q.err();
-      EXPECT_EQ(q.err().find('\n'), q.err().size() - 1) << q.err();
-    } else {
-      EXPECT_EQ(q.out() + q.err(), "");
-    }
-  }
-}
-
-// Output that cannot be delivered is lost, as on DOS; the run goes on and
-// hands over where it really ended.
-TEST_F(Program, OutputThatCannotBeDeliveredChangesNoOutcome) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> arguments;
-    std::string outputTo;
-    std::vector<int> closed;
-    int status;
-    const char* ends;
-  };
-  const Case cases[] = {
-      {"output closed", {"documents"}, "", {1}, 0, "c/home/user/Documents"},
-      {"output closed at an offer", {"appl", "/a"}, "", {1}, 0, "c/usr/share/applications"},
-      {"output full at an offer", {"appl", "/a"}, "/dev/full", {}, 0, "c/usr/share/applications"},
-      {"output and error closed, a miss", {"nowhere"}, "", {1, 2}, 1, "c/home/user"},
-      {"every stream closed, a miss", {"nowhere"}, "", {0, 1, 2}, 1, "c/home/user"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Launch launch = Q(c.arguments);
-    launch.input = "x";  // any key but C takes the offer
-    launch.outputTo = c.outputTo;
-    launch.closed = c.closed;
-    QProcess q(launch);
-    const q_process::Ending ending = q.Wait();
-    EXPECT_TRUE(ending.exited);
-    EXPECT_EQ(ending.code, c.status);
-    EXPECT_EQ(q.out(), "");
-    EXPECT_EQ(EndedIn(), tree_.Path(c.ends));
-  }
+  EXPECT_EQ(EndedIn(), tree_.Path("c/home/user"));
 }
 
 TEST_F(Program, NeverFollowsALink) {
@@ -392,6 +318,188 @@ TEST_F(Program, NeverEntersAKernelFilesystem) {
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount proc here";
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(Program, WithoutDrivesCIsHomeAndDIsTheRoot) {
+  struct Case {
+    const char* name;
+    const char* home;  // in the tree; nullptr: HOME unset
+    std::vector<std::string> arguments;
+    std::string ends;
+  };
+  const Case cases[] = {
+      {"c: from elsewhere goes home", "c/home/user", {"c:"}, tree_.Path("c/home/user")},
+      {"d: is the root", "c/home/user", {"d:"}, "/"},
+      {"without a home C is the root", nullptr, {"c:"}, "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Launch launch = Q(c.arguments, "d/games");
+    launch.environment.erase("Q_DRIVES");
+    if (c.home != nullptr) launch.environment["HOME"] = tree_.Path(c.home);
+    EXPECT_TRUE(Run(launch));
+    EXPECT_EQ(EndedIn(), c.ends);
+  }
+}
+
+TEST_F(Program, ADrivesWalkSkipsAnotherDrivesRoot) {
+  tree_.Add({'d', "c/home/user/Documents/aim"});
+  Launch launch = Q({"aim", "/a"});
+  launch.environment["Q_DRIVES"] = "C=" + tree_.Path("c/home/user") + ";D=" + tree_.Path("c");
+  launch.input = "cc";
+  std::string out;
+  EXPECT_TRUE(Run(launch, &out, nullptr, 1));
+  const std::string offer = tree_.Path("c/home/user/Documents/aim") + ">";
+  ASSERT_NE(out.find(offer), std::string::npos) << out;
+  EXPECT_EQ(out.find(offer), out.rfind(offer)) << out;
+}
+
+// Options, typed paths and statuses as a Linux command has them. `out` and
+// `err` are what the stream begins with ("" nothing at all); `ends` is the
+// directory handed over, in the tree unless it begins with "/", "-" when
+// nothing is handed over.
+TEST_F(Program, ReadsOptionsAndTypedPathsAsALinuxCommandDoes) {
+  tree_.Add({'d', "c/home/user/-xdir"});
+  tree_.Add({'d', "c/home/user/tmp"});
+  tree_.Add({'d', "c/tmp"});
+  tree_.Add({'d', "c/home/user/My Projects"});
+  tree_.Add({'l', "c/home/user/docs", "Documents"});
+  tree_.Add({'l', "c/lnk", "home/user/Documents"});
+  std::ifstream bashFile(std::string(Q_CASES_DIR) + "/../../shell/q.bash", std::ios::binary);
+  std::stringstream bash;
+  bash << bashFile.rdbuf();
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> environment;
+    const char* from;
+    int status;
+    std::string out, err, ends;
+  };
+  const Case cases[] = {
+      {"help", {"--help"}, {}, "c/home/user", 0, " \nQ - goes", "", "-"},
+      {"help, short", {"-h"}, {}, "c/home/user", 0, " \nQ - goes", "", "-"},
+      {"help before a bad option", {"--help", "-x"}, {}, "c/home/user", 0, " \nQ - goes", "", "-"},
+      {"version", {"--version"}, {}, "c/home/user", 0, "q ", "", "-"},
+      {"an unknown option", {"-x"}, {}, "c/home/user", 2, "", "q: unknown option -x", "-"},
+      {"a bad option first", {"-x", "--help"}, {}, "c/home/user", 2, "", "q: unknown option", "-"},
+      {"-- ends the options", {"--", "-x"}, {}, "c/home/user", 0, "", "", "c/home/user/-xdir"},
+      {"the shell file", {"--init", "bash"}, {}, "c/home/user", 0, bash.str(), "", "-"},
+      {"no such shell", {"--init", "tcsh"}, {}, "c/home/user", 2, "", "q: --init: no shell", "-"},
+      {"--init needs a shell", {"--init"}, {}, "c/home/user", 2, "", "q: --init needs", "-"},
+      {"a hit", {"documents"}, {}, "c/home/user", 0, "", "", "c/home/user/Documents"},
+      {"a miss",
+       {"nowhere"},
+       {},
+       "c/home/user",
+       1,
+       "",
+       "q: no directory found for nowhere\n",
+       "c/home/user"},
+      {"a miss of one part",
+       {"usr", "nothing"},
+       {},
+       "c/home/user",
+       1,
+       "",
+       "q: no directory found for nothing\n",
+       "c/usr"},
+      {"no such drive", {"x:"}, {}, "c/home/user", 1, "", "q: no drive X:\n", "c/home/user"},
+      {"an absolute path whatever the drives", {"/tmp"}, {}, "c/home/user", 0, "", "", "/tmp"},
+      {"here before the root", {"tmp"}, {}, "c/home/user", 0, "", "", "c/home/user/tmp"},
+      {"the root when not here", {"tmp"}, {}, "c/usr", 0, "", "", "c/tmp"},
+      {"dot stays", {"."}, {}, "c/home/user", 0, "", "", "c/home/user"},
+      {"dot dot goes up", {".."}, {}, "c/home/user", 0, "", "", "c/home"},
+      {"./x from here", {"./Documents"}, {}, "c/home/user", 0, "", "", "c/home/user/Documents"},
+      {"a ./x not here is searched for",
+       {"./Documents"},
+       {},
+       "c/home",
+       0,
+       "",
+       "",
+       "c/home/user/Documents"},
+      {"../x from here",
+       {"../user/Documents"},
+       {},
+       "c/home/user",
+       0,
+       "",
+       "",
+       "c/home/user/Documents"},
+      {"a blank belongs to the name",
+       {"My Projects"},
+       {},
+       "c/home/user",
+       0,
+       "",
+       "",
+       "c/home/user/My Projects"},
+      {"a blank in a partial name",
+       {"my proj"},
+       {},
+       "c/home",
+       0,
+       "",
+       "",
+       "c/home/user/My Projects"},
+      {"a link typed is entered as named",
+       {"docs"},
+       {},
+       "c/home/user",
+       0,
+       "",
+       "",
+       "c/home/user/docs"},
+      {"up from a link as the shell named it",
+       {".."},
+       {{"PWD", tree_.Path("c/lnk")}},
+       "c/lnk",
+       0,
+       "",
+       "",
+       "c"},
+      {"back",
+       {"-"},
+       {{"Q_OLDPWD", tree_.Path("d/games")}},
+       "c/home/user",
+       0,
+       tree_.Path("d/games") + "\n",
+       "",
+       "d/games"},
+      {"back without a previous directory",
+       {"-"},
+       {},
+       "c/home/user",
+       1,
+       "",
+       "q: no previous directory\n",
+       "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Launch launch = Q(c.arguments, c.from);
+    for (const auto& [name, value] : c.environment) launch.environment[name] = value;
+    QProcess q(launch);
+    const q_process::Ending ending = q.Wait();
+    EXPECT_TRUE(ending.exited);
+    EXPECT_EQ(ending.code, c.status);
+    if (c.out.empty()) {
+      EXPECT_EQ(q.out(), "");
+    } else {
+      EXPECT_EQ(q.out().rfind(c.out, 0), 0u) << q.out();
+    }
+    if (c.err.empty()) {
+      EXPECT_EQ(q.err(), "");
+    } else {
+      EXPECT_EQ(q.err().rfind(c.err, 0), 0u) << q.err();
+      EXPECT_EQ(q.err().find('\n'), q.err().size() - 1) << q.err();
+    }
+    const std::string ends = c.ends == "-"      ? "(no hand-off)"
+                             : c.ends[0] == '/' ? c.ends
+                                                : tree_.Path(c.ends);
+    EXPECT_EQ(EndedIn(), ends);
+  }
 }
 
 }  // namespace

@@ -147,6 +147,8 @@ void CommandTail(Text& tail) {
 
 bool WriteOfferPrompt(const Text&) { return false; }
 
+uint8_t ArgumentSeparator() { return ' '; }
+
 void NoteOutcome(Outcome outcome, const Text& subject) {
   console.noted.push_back(
       {outcome, std::string(reinterpret_cast<const char*>(subject.bytes), subject.length)});

@@ -24,27 +24,38 @@
 #include "console_services.h"
 #include "driver/command_driver.h"
 #include "hand_off_file.h"
+#include "host_options.h"
 #include "host_storage.h"
 #include "host_texts.h"
 #include "low_level.h"
 #include "machine.h"
+#include "shell_files.h"
 #include "terminal_console.h"
+#include "typed_path.h"
 
 namespace {
 
-std::vector<std::string> arguments;
+std::vector<std::string> arguments;  // the operands, what the DOS tail is made of
 std::string startHostPath;
-bool started = false;  // the machine holds the start position: there is something to hand over
-int handOffFd = -1;    // Q_CWD_FILE, open since start-up
+std::string logicalStart;  // the shell's own name for where it stands
+bool started = false;      // the machine holds the start position: there is something to hand over
+bool helpShown = false;
+// Set when a typed path was entered: the hand-off gives the path as it was
+// named, links and all, as cd leaves $PWD.
+std::string typedDestination;
+int handOffFd = -1;  // Q_CWD_FILE, open since start-up
 
-void TellPerson(const std::string& line) {
-  const std::string shown = "q: " + host_texts::ForPerson(line) + "\n";
+void WriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
-  while (done < shown.size()) {
-    const ssize_t wrote = write(2, shown.data() + done, shown.size() - done);
+  while (done < bytes.size()) {
+    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
     if (wrote <= 0 && errno != EINTR) return;
     if (wrote > 0) done += static_cast<size_t>(wrote);
   }
+}
+
+void TellPerson(const std::string& line) {
+  WriteAll(2, "q: " + host_texts::ForPerson(line) + "\n");
 }
 
 std::string DriveRootText(int drive) {
@@ -70,18 +81,23 @@ struct Noted {
 };
 Noted noted;
 
-// A cancel with a subject is one no person asked for (see EndWithoutAnswer).
 int ExitStatus() {
   if (!noted.any) return 0;
-  return noted.outcome == Outcome::kCancelled && noted.subject.empty() ? 128 + SIGINT : 1;
+  return noted.outcome == Outcome::kCancelled ? 128 + SIGINT : 1;
 }
 
 void TellOutcome() {
   if (!noted.any) return;
   switch (noted.outcome) {
-    case Outcome::kNotFound:
-      TellPerson("no directory found for " + noted.subject);
+    case Outcome::kNotFound: {
+      // The component as the person typed it, where one argument was it.
+      std::string typed = noted.subject;
+      for (const std::string& argument : arguments) {
+        if (host_texts::CommandTail({argument}) == noted.subject) typed = argument;
+      }
+      TellPerson("no directory found for " + typed);
       break;
+    }
     case Outcome::kNoUsableDrive:
       TellPerson("no drive " + noted.subject);
       break;
@@ -89,9 +105,7 @@ void TellOutcome() {
       TellPerson("search stopped");
       break;
     case Outcome::kCancelled:
-      // Ctrl-C: the person pressed it and knows.
-      if (!noted.subject.empty()) TellPerson("no answer to the offer: " + noted.subject);
-      break;
+      break;  // the person pressed Ctrl-C and knows
   }
 }
 
@@ -104,6 +118,7 @@ bool HandOver() {
   if (!host_storage::HostPath(drive, machine::CurrentComponents(drive), hostPath)) hostPath.clear();
   // A cancelled offer leaves the shell where it was.
   if (noted.any && noted.outcome == Outcome::kCancelled) hostPath.clear();
+  if (!typedDestination.empty()) hostPath = typedDestination;
   const std::string typedAhead = console::TypedAhead();
   std::vector<host_texts::DriveDir> dirs;
   for (int each = 1; each <= 26; ++each) {
@@ -113,7 +128,7 @@ bool HandOver() {
     // No shell function to give the keys back to: the terminal takes them
     // back itself where the system still allows it.
     console::GiveBackToTerminal(typedAhead);
-    if (isatty(2) && !hostPath.empty() && hostPath != startHostPath) {
+    if (isatty(2) && !hostPath.empty() && hostPath != startHostPath && hostPath != logicalStart) {
       TellPerson("would have gone to " + hostPath +
                  "; to make the change last, load the shell function: " + LoadingLine());
     }
@@ -157,6 +172,7 @@ bool StartWhereTheProcessStands() {
   }
   startHostPath = real;
   free(real);
+  logicalStart = typed_path::LogicalWorkingDirectory(getenv("PWD"), startHostPath);
   std::vector<std::string> rest;
   const int drive = host_storage::DriveHolding(startHostPath, rest);
   storage::Components presented;
@@ -188,6 +204,8 @@ bool StartWhereTheProcessStands() {
 }
 
 }  // namespace
+
+uint8_t ArgumentSeparator() { return host_texts::kArgumentSeparator; }
 
 void CommandTail(Text& tail) {
   const std::string text = host_texts::CommandTail(arguments);
@@ -233,18 +251,49 @@ bool WriteOfferPrompt(const Text& path) {
   return true;
 }
 
+// After the DOS help screen, what the host adds: its own options, the
+// drives, the statuses.
+void WriteHostHelp() {
+  std::string drives;
+  for (int drive = 1; drive <= 26; ++drive) {
+    const std::string root = host_storage::DriveRoot(drive);
+    if (!root.empty())
+      drives +=
+          std::string(drives.empty() ? "" : "  ") + DriveRootText(drive).substr(0, 1) + "=" + root;
+  }
+  const std::string text =
+      "On this system:\n"
+      "q -               goes back where the shell was before, as cd - does\n"
+      "q /path, q x/y    a path as cd reads it: from here first, then from the drive's root\n"
+      "q '*doc'          quote a wildcard where the shell would expand it\n"
+      "q -h, --help      shows this screen\n"
+      "q --version       shows the version\n"
+      "q --init SHELL    prints the shell function for bash, zsh or fish; load it with\n"
+      "                    eval \"$(q --init bash)\"    in ~/.bashrc\n"
+      "                    eval \"$(q --init zsh)\"     in ~/.zshrc\n"
+      "                    q --init fish | source     in ~/.config/fish/config.fish\n"
+      "q -- -x           looks for -x: -- ends the options\n"
+      " \n"
+      "Drives: Q_DRIVES=\"C=/srv/c;D=/mnt/data\" names each drive's host directory;\n"
+      "unset, C is $HOME and D is /. Now: " +
+      drives +
+      "\n"
+      "Exit status: 0 went there, 1 found nowhere or stopped, 2 usage or start-up\n"
+      "error, 130 Ctrl-C.\n";
+  WriteAll(1, text);
+}
+
+[[noreturn]] void EnterTyped(const std::string& logical);
+
 void EndProgram() {
+  if (helpShown) {
+    WriteHostHelp();
+    _exit(0);
+  }
   const bool handedOver = HandOver();
   console::RestoreTerminal();
   TellOutcome();
   _exit(handedOver ? ExitStatus() : 2);
-}
-
-void EndWithoutAnswer(const std::string& why) {
-  noted.any = true;
-  noted.outcome = Outcome::kCancelled;
-  noted.subject = why.empty() ? "no key" : why;
-  EndProgram();
 }
 
 // A break ends the program as DOS's default break action does, with the
@@ -261,21 +310,88 @@ void EndByBreak(int signal) {
   _exit(128 + SIGINT);
 }
 
-// A descriptor 0, 1 or 2 that the caller left closed would be given to the
-// next file opened (the hand-off file, the terminal), and the program's
-// output or its reading of keys would go there.
-void OpenMissingStandardStreams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      const int opened = open("/dev/null", O_RDWR);
-      if (opened != fd) _exit(2);  // not even /dev/null: nothing can be trusted
+// Enters a typed path that names a host directory, links and all: the
+// machine follows to where it really is, when that is on a drive, so the
+// drives' directories stay true; the hand-off names it as typed.
+void EnterTyped(const std::string& logical) {
+  char* real = realpath(logical.c_str(), nullptr);
+  if (real != nullptr) {
+    std::vector<std::string> rest;
+    const int drive = host_storage::DriveHolding(real, rest);
+    storage::Components presented;
+    if (drive != 0 && host_storage::PresentChain(drive, rest, presented)) {
+      std::string here = DriveRootText(drive);
+      for (size_t i = 0; i < presented.size(); ++i) here += (i > 0 ? "\\" : "") + presented[i];
+      machine::SelectDrive(drive);
+      machine::ChangeDirectory(here);
     }
+    free(real);
   }
+  typedDestination = logical;
+  EndProgram();
 }
 
+namespace {
+
+// `q -`: back where the shell was before. The shell functions pass their
+// previous directory as Q_OLDPWD; OLDPWD serves where the shell exports it.
+int GoBack() {
+  const char* previous = getenv("Q_OLDPWD");
+  if (previous == nullptr || previous[0] == '\0') previous = getenv("OLDPWD");
+  if (previous == nullptr || previous[0] == '\0') {
+    TellPerson("no previous directory");
+    return 1;
+  }
+  if (previous[0] != '/' || !typed_path::IsDirectory(previous)) {
+    TellPerson(std::string(previous) + ": no such directory");
+    return 1;
+  }
+  // As cd - does, it says where it goes.
+  WriteAll(1, std::string(previous) + "\n");
+  EnterTyped(previous);
+}
+
+int ShowHelpScreen() {
+  std::string error;
+  if (!host_storage::ConfigureDrives(getenv("Q_DRIVES"), error)) {
+    TellPerson(error);
+    return 2;
+  }
+  machine::Reset();
+  helpShown = true;
+  LearnLastDrive();
+  ShowHelp();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  OpenMissingStandardStreams();
-  arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const host_options::Request request =
+      host_options::Read(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  arguments = request.operands;
+  switch (request.action) {
+    case host_options::Action::kUsage:
+      TellPerson(request.error);
+      return 2;
+    case host_options::Action::kVersion:
+      WriteAll(1, "q " Q_VERSION "\n");
+      return 0;
+    case host_options::Action::kInit: {
+      const std::string_view file = shell_files::For(request.shell);
+      if (file.empty()) {
+        TellPerson("--init: no shell function for " + request.shell +
+                   "; there are bash, zsh and fish");
+        return 2;
+      }
+      WriteAll(1, file);
+      return 0;
+    }
+    case host_options::Action::kHelp:
+      return ShowHelpScreen();
+    case host_options::Action::kBack:
+    case host_options::Action::kRun:
+      break;
+  }
   const char* handOffName = getenv("Q_CWD_FILE");
   if (handOffName != nullptr && handOffName[0] != '\0') {
     std::string error;
@@ -287,5 +403,12 @@ int main(int argc, char** argv) {
   }
   if (!StartWhereTheProcessStands()) return 2;
   console::StartConsole();
+  if (request.action == host_options::Action::kBack) return GoBack();
+  // One argument that names a directory as cd reads it is that directory;
+  // anything else is the DOS program's to read.
+  if (arguments.size() == 1 && !arguments[0].empty() && !host_texts::IsSwitchWord(arguments[0])) {
+    const std::string logical = typed_path::Lexical(logicalStart, arguments[0]);
+    if (typed_path::IsDirectory(logical)) EnterTyped(logical);
+  }
   RunCommand();
 }

@@ -123,7 +123,11 @@ class HostStorage {
                  const storage::Components& dir, std::string_view typed, std::string& presented,
                  bool& isDirectory, int16_t& code) const;
 
+  // Whether `hostPath` is the root of a drive other than `drive`.
+  bool OtherDrivesRoot(int drive, const std::string& hostPath) const;
+
   std::string roots_[26];
+  bool walkAsked_ = false;  // the next List is a walk's
   host_listing::SystemPoints system_;
   bool mountsRead_ = false;
   host_listing::Reader reader_;
@@ -135,11 +139,24 @@ class HostStorage {
   std::unordered_map<std::string, std::list<std::pair<std::string, Listing>>::iterator> byPath_;
 };
 
+// Without Q_DRIVES the person's own tree is searched before the system's:
+// C is $HOME and D is /, or C alone is / when there is no home to speak of.
+std::vector<std::pair<char, std::string>> DefaultDrives() {
+  const char* home = getenv("HOME");
+  char* real = home != nullptr && home[0] != '\0' ? realpath(home, nullptr) : nullptr;
+  std::string root = real != nullptr ? real : "/";
+  free(real);
+  struct stat st;
+  if (root == "/" || stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {{'C', "/"}};
+  return {{'C', root}, {'D', "/"}};
+}
+
 bool HostStorage::Configure(const char* spec, std::string& error) {
   std::string roots[26];
-  std::string text = spec != nullptr && spec[0] != '\0' ? spec : "C=/";
+  std::vector<std::pair<char, std::string>> entries;
+  const std::string text = spec != nullptr ? spec : "";
   size_t start = 0;
-  while (start <= text.size()) {
+  while (start < text.size()) {
     size_t end = text.find(';', start);
     if (end == std::string::npos) end = text.size();
     std::string entry = text.substr(start, end - start);
@@ -151,11 +168,14 @@ bool HostStorage::Configure(const char* spec, std::string& error) {
       error = "Q_DRIVES: \"" + entry + "\" is not of the form X=/host/directory";
       return false;
     }
+    entries.emplace_back(letter, entry.substr(2));
+  }
+  if (text.empty()) entries = DefaultDrives();
+  for (const auto& [letter, given] : entries) {
     if (!roots[letter - 'A'].empty()) {
       error = "Q_DRIVES: drive " + std::string(1, letter) + " is given twice";
       return false;
     }
-    std::string given = entry.substr(2);
     char* real = realpath(given.c_str(), nullptr);
     if (real == nullptr) {
       error = "Q_DRIVES: " + std::string(1, letter) + "=" + given + ": " + strerror(errno);
@@ -349,6 +369,15 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
     last_.host = std::move(hostPath);
     last_.rootLength = root.size();
   }
+  // Another drive's tree is that drive's walk to make: a walk that reaches
+  // its root finds it empty, so that a drive within a drive (C at $HOME,
+  // D at /) is never walked twice.
+  const bool walk = walkAsked_;
+  walkAsked_ = false;
+  if (walk && !dir.empty() && OtherDrivesRoot(drive, last_.host)) {
+    out.clear();
+    return 0;
+  }
   // Into the caller's entries as they stand, so that their strings are
   // reused from one listing to the next.
   out.resize(lastListing_.items.size());
@@ -360,7 +389,16 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
   return lastListing_.code;
 }
 
+bool HostStorage::OtherDrivesRoot(int drive, const std::string& hostPath) const {
+  for (int other = 1; other <= 26; ++other) {
+    const std::string& root = roots_[other - 1];
+    if (other != drive && root.size() == hostPath.size() && root == hostPath) return true;
+  }
+  return false;
+}
+
 bool HostStorage::ExpectWalk(int drive, std::string_view path) {
+  walkAsked_ = true;
   if (Root(drive).empty()) return false;
   if (path.empty()) return true;  // a root is always where it is
   if (!walk_.Expect(drive, path)) return false;

@@ -17,8 +17,9 @@
 namespace host_storage {
 
 // Sets the drives from a Q_DRIVES value ("C=/srv/c;D=/mnt/data"; null or
-// empty: C=/). On a bad entry returns false with a one-line reason in `error`
-// and leaves the drives as they were.
+// empty: C=$HOME and D=/, or C=/ alone when $HOME is unset or /). A walk
+// that reaches another drive's root finds it empty. On a bad entry returns false with a one-line
+// reason in `error` and leaves the drives as they were.
 bool ConfigureDrives(const char* spec, std::string& error);
 
 // The host root of drive 1..26, or "" when the drive does not exist.

@@ -4,12 +4,6 @@
 namespace host_texts {
 namespace {
 
-bool IsSwitchWord(std::string_view argument) {
-  std::string upper;
-  for (char c : argument) upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
-  return upper == "/A" || upper == "/ALL" || upper == "/H" || upper == "/HELP" || upper == "/?";
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -19,12 +13,19 @@ int HexValue(char c) {
 
 }  // namespace
 
+bool IsSwitchWord(std::string_view argument) {
+  std::string upper;
+  for (char c : argument) upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+  return upper == "/A" || upper == "/ALL" || upper == "/H" || upper == "/HELP" || upper == "/?";
+}
+
 std::string CommandTail(const std::vector<std::string>& arguments) {
   std::string tail;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    if (i > 0) tail.push_back(' ');
-    const bool keepSlashes = IsSwitchWord(arguments[i]);
-    for (char c : arguments[i]) {
+  for (const std::string& argument : arguments) {
+    if (argument.empty()) continue;
+    if (!tail.empty()) tail.push_back(kArgumentSeparator);
+    const bool keepSlashes = IsSwitchWord(argument);
+    for (char c : argument) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
       if (c == '/' && !keepSlashes) c = '\\';
       tail.push_back(c);

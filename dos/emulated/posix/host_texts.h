@@ -15,12 +15,20 @@ namespace host_texts {
 // The longest command tail the host passes (DOS passes 126 characters).
 constexpr size_t kTailLimit = 1023;
 
-// The arguments joined by single blanks, a to z upper-cased. An argument
-// that is a switch word (/A, /ALL, /H, /HELP, /?, any case) passes as it is;
-// in every other one "/" becomes "\", so that a host path is a path and not
-// the /A option. Leading blanks are left out and the tail is cut at
-// kTailLimit characters.
+// Between two arguments in the tail: the unit separator, a control
+// character that no name a DOS path carries holds.
+constexpr char kArgumentSeparator = '\x1f';
+
+// The arguments joined by kArgumentSeparator, a to z upper-cased: each
+// argument is one path, and a blank inside it belongs to a name. An argument that is a
+// switch word (/A, /ALL, /H, /HELP, /?, any case) passes as it is; in every
+// other one "/" becomes "\", so that a host path is a path and not the /A
+// option. Empty arguments and leading blanks are left out and the tail is
+// cut at kTailLimit characters.
 std::string CommandTail(const std::vector<std::string>& arguments);
+
+// /A, /ALL, /H, /HELP or /?, in any case: a switch of the DOS program.
+bool IsSwitchWord(std::string_view argument);
 
 struct DriveDir {
   int drive;         // 1 = A

@@ -18,7 +18,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdint.h>
-#include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -124,10 +123,8 @@ void OnContinue(int) {
   errno = saved;
 }
 
-// A crash, or a signal sent to end the program, still puts the terminal
-// back; SA_RESETHAND has made the action the default again, which the raise
-// then takes (for a signal that some thread had blocked, once the handler
-// returns).
+// A crash still puts the terminal back; SA_RESETHAND has made the action
+// the default again, which the raise then takes.
 void OnFatal(int signal) {
   RestoreTerminal();
   raise(signal);
@@ -215,20 +212,8 @@ bool FirstKey(bool wait, bool take, keys::Key& key) {
   }
 }
 
-// Ends the line of an offer that gets no answer, where a person sees it, so
-// that the line on standard error starts a line of its own.
-[[noreturn]] void NoAnswer(const std::string& why) {
-  if (stdoutIsTerminal) {
-    const char newline = '\n';
-    if (write(1, &newline, 1) < 0) {
-      // Lost with the rest of the output.
-    }
-  }
-  EndWithoutAnswer(why);
-}
-
-// One byte of standard input; at its end, or when it fails, no answer will
-// come.
+// One byte of standard input; at its end the program ends as EndProgram
+// ends it.
 uint8_t ReadStandardInput() {
   for (;;) {
     const int ready = WaitFor(0, -1);
@@ -241,7 +226,7 @@ uint8_t ReadStandardInput() {
       CheckForBreak();
       continue;
     }
-    NoAnswer(got == 0 ? "standard input ended" : std::string("standard input: ") + strerror(errno));
+    EndProgram();
   }
 }
 
@@ -264,26 +249,9 @@ void StartConsole() {
   Handle(SIGHUP, OnBreak, SA_RESTART);
   Handle(SIGTSTP, OnStop, SA_RESTART);
   Handle(SIGCONT, OnContinue, SA_RESTART);
-  // Every other signal whose default action ends the process ends it all
-  // the same, only with the terminal put back first: those of a crash, and
-  // those that someone sends (timers, the user signals, resource limits,
-  // the real-time signals).
-  for (int signal : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGUSR1,
-                     SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
-#ifdef SIGPWR
-                     SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-                     SIGSTKFLT,
-#endif
-                    }) {
+  for (int signal : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
     Handle(signal, OnFatal, SA_RESETHAND | SA_NODEFER);
   }
-#ifdef SIGRTMIN
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-    Handle(signal, OnFatal, SA_RESETHAND | SA_NODEFER);
-  }
-#endif
   tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0 || tcgetattr(tty, &original) != 0) return;
   haveOriginal = true;
@@ -377,7 +345,7 @@ void ReadKey(Text& key) {
     keys::Key taken;
     const bool got = FirstKey(true, true, taken);
     SetMode(kRunning);
-    if (!got) NoAnswer("the terminal is gone");
+    if (!got) EndProgram();  // the terminal is gone: no key will ever come
     byte = taken.character;
     // DOS gives Ctrl-C to the program as the key 3, which would accept the
     // offer; a Linux user means to cancel the command.

@@ -1,0 +1,20 @@
+# Writes OUTPUT, a C++ source that holds the shell files byte for byte, so
+# that `q --init SHELL` prints the file this q was built with.
+#   cmake -DOUTPUT=file.cc -DSHELL_DIR=dir -P embed_shell_files.cmake
+set(text "// Made at build time by embed_shell_files.cmake from shell/q.*; do not edit.\n")
+string(APPEND text "#include \"shell_files.h\"\n\nnamespace shell_files {\nnamespace {\n\n")
+foreach(shell bash zsh fish)
+  file(READ "${SHELL_DIR}/q.${shell}" hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  string(APPEND text "const char k_${shell}[${size} + 1] = {${bytes} 0};\n\n")
+endforeach()
+string(APPEND text "}  // namespace\n\nstd::string_view For(std::string_view shell) {\n")
+foreach(shell bash zsh fish)
+  string(APPEND text "  if (shell == \"${shell}\") return std::string_view(k_${shell}, sizeof k_${shell} - 1);\n")
+endforeach()
+string(APPEND text "  return {};\n}\n\n}  // namespace shell_files\n")
+file(WRITE "${OUTPUT}.new" "${text}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")
