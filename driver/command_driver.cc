@@ -71,6 +71,52 @@ bool BeginsAtCurrentDirectory(const Text& tail) {
   return tail.bytes[1] == '.' && EndsComponent(tail, 2);
 }
 
+void RestoreStartText() {
+  AssignBytes(state.path, state.startDir.bytes + 3, state.startDir.length - 3u);
+}
+
+// Whether the drive can be read: its current directory comes back. That
+// reads no medium, and a drive letter that can be selected with nothing
+// behind it (DOSBox's empty A: and B:) has none.
+bool DriveIsUsable(uint8_t letter) {
+  if (letter < 'A' || letter > 'Z') return false;
+  state.op = 1;
+  state.drive = static_cast<DriveNumber>(letter - 64);
+  DirService();
+  return state.result == 0;
+}
+
+// A drive prefix selects the drive and tries the start directory's text on
+// it, relative to that drive's own current directory. A prefix that names no
+// usable drive changes nothing and ends the run: it used to leave the user
+// on a drive that does not exist, or at the root of the current one.
+void TakeDrivePrefix() {
+  const uint8_t letter = state.commandText.bytes[0];
+  const DriveNumber asked = static_cast<DriveNumber>(letter - 64);
+  bool usable = DriveIsUsable(letter);
+  RestoreStartText();
+  if (usable) {
+    state.op = 2;
+    state.drive = asked;
+    DirService();
+    if (state.drive != asked) {
+      // Not selected after all: the change was tried on the start drive.
+      usable = false;
+      state.op = 2;
+      state.drive = state.startDrive;
+      Assign(state.path, state.startDir);
+      DirService();
+      RestoreStartText();
+    }
+  }
+  if (!usable) {
+    AssignBytes(state.pattern, state.commandText.bytes, 2);
+    NoteOutcome(Outcome::kNoUsableDrive, state.pattern);
+    EndProgram();
+  }
+  Keep(state.commandText, 2, state.commandText.length);
+}
+
 void WriteHelpLine(const char* literal) {
   Assign(state.lineText, literal);
   Append(state.lineText, "\r\n");
@@ -197,18 +243,7 @@ void RunCommand() {
   FormAbsolute(state.startDir, state.startDrive, state.path);
   SetEntry(state.offeredPaths, 1, state.startDir);
 
-  // Drive prefix: select the drive and try the start directory's text on it.
-  if (state.commandText.length >= 2 && state.commandText.bytes[1] == ':') {
-    const DriveNumber asked = static_cast<DriveNumber>(state.commandText.bytes[0] - 64);
-    state.op = 2;
-    state.drive = asked;
-    DirService();
-    if (state.drive != asked) {
-      AssignBytes(state.pattern, state.commandText.bytes, 2);
-      NoteOutcome(Outcome::kNoUsableDrive, state.pattern);
-    }
-    Keep(state.commandText, 2, state.commandText.length);
-  }
+  if (state.commandText.length >= 2 && state.commandText.bytes[1] == ':') TakeDrivePrefix();
 
   // Direct attempt: the tail as a path from the root of the current drive,
   // unless it only repeats the start directory's own text or begins where

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int16_t kEsc = 27;
+constexpr int16_t kCtrlC = 3;  // Ctrl-Break reads as Ctrl-C too
 constexpr int16_t kFirstDriveSlot = 3;  // slots 0..2 are relative places, 3 is drive C
 
 void SetRootText(RootText& root, const char* literal) {
@@ -123,7 +124,10 @@ bool DeepSearch() {
 
 bool SearchTree() {
   for (int32_t entry = 1; entry <= state.queueLength; ++entry) {
-    if (PeekKey() == kEsc) {
+    // Ctrl-C and Ctrl-Break stop the walk as Esc does: DOS users press them
+    // to stop a program, and left waiting they would hide a later Esc.
+    const int16_t key = PeekKey();
+    if (key == kEsc || key == kCtrlC) {
       Assign(state.lineText, "Directory Search Aborted");
       WriteLine();
       Clear(state.lineText);

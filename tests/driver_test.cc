@@ -205,6 +205,23 @@ TEST(Driver, TrimRightRemovesOnlyBlanks) {
   EXPECT_TRUE(Equal(state.commandText, "DOS\t"));
 }
 
+// A letter that can be selected with nothing behind it (DOSBox's empty A:)
+// is no usable drive: the run changes nothing, not even which drive is
+// current, and says why.
+TEST(Driver, ALetterWithoutADiskChangesNothing) {
+  for (const char* tail : {"A:", "A:DOS", "E:", "E:\\"}) {
+    sim::Sim machine = Machine();
+    machine.LetterWithoutDisk('A').LetterWithoutDisk('E').Cwd("D:\\GAMES").Cwd("C:\\UTIL");
+    sim::RunResult run = machine.Run(tail);
+    EXPECT_EQ(run.where, "C:\\UTIL") << tail;
+    EXPECT_EQ(run.dirs['D'], "D:\\GAMES") << tail;
+    EXPECT_EQ(run.output, "") << tail;
+    ASSERT_EQ(scripted_console::NotedOutcomes().size(), 1u) << tail;
+    EXPECT_EQ(scripted_console::NotedOutcomes()[0].outcome, Outcome::kNoUsableDrive) << tail;
+    EXPECT_EQ(scripted_console::NotedOutcomes()[0].subject, std::string(tail, 2)) << tail;
+  }
+}
+
 // What the core notes about a run that ends short: nothing shows of it on
 // DOS or here, the host makes its status of it.
 struct NotedCase {

@@ -36,7 +36,8 @@ TEST(ScriptedKeyboard, PeekKeyTellsTheFirstKeyAndLeavesIt) {
       {"Esc", {console::kEsc}, 27},
       {"F1, a key without a character", {console::kF1}, -59},
       {"cursor up", {console::kCursorUp}, -72},
-      {"Ctrl-Break reads as no key", {console::kCtrlBreak}, 0},
+      {"Ctrl-Break reads as Ctrl-C", {console::kCtrlBreak}, 3},
+      {"Ctrl-C", {console::kCtrlC}, 3},
       {"a byte above 127", {{200, 0}}, 200},
       {"a key typed before Esc hides it", {{'x', 45}, console::kEsc}, 120},
   };

@@ -131,6 +131,28 @@ TEST(SearchPlan, EscBeforeTheWalkAborts) {
   EXPECT_EQ(machine.KeysWaiting(), 1u) << "the Esc is left in the buffer";
 }
 
+// Ctrl-C and Ctrl-Break stop the walk as Esc does; any other key waiting
+// lets it go on.
+TEST(SearchPlan, CtrlCAndCtrlBreakAbortAsEscDoes) {
+  struct Case {
+    const char* name;
+    scripted_console::Key key;
+    bool aborts;
+  };
+  for (const Case& c : {Case{"Esc", scripted_console::kEsc, true},
+                        Case{"Ctrl-C", scripted_console::kCtrlC, true},
+                        Case{"Ctrl-Break", scripted_console::kCtrlBreak, true},
+                        Case{"a letter", {'c', 46}, false},
+                        Case{"F1", scripted_console::kF1, false}}) {
+    sim::Sim machine{"C:\\UTIL", "C:\\UTIL\\DEEP", "C:\\UTIL\\DEEP\\TARGET"};
+    machine.Cwd("C:\\UTIL").Key(c.key);
+    sim::RunResult run = machine.Run("TARGET");
+    EXPECT_EQ(run.output, c.aborts ? "Directory Search Aborted\r\n" : "") << c.name;
+    EXPECT_EQ(run.where, c.aborts ? "C:\\UTIL" : "C:\\UTIL\\DEEP\\TARGET") << c.name;
+    EXPECT_EQ(scripted_console::NotedOutcomes().size(), c.aborts ? 1u : 0u) << c.name;
+  }
+}
+
 TEST(SearchPlan, AKeyBeforeEscHidesIt) {
   sim::Sim machine{"C:\\UTIL", "C:\\UTIL\\DEEP", "C:\\UTIL\\DEEP\\TARGET"};
   machine.Cwd("C:\\UTIL").Keys("a").Key(scripted_console::kEsc);

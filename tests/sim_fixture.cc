@@ -85,6 +85,7 @@ void Sim::Boot() {
   if (cwdGiven_) return;
   machine::Reset();
   machine::SetPathLimit(pathLimit_);
+  for (char letter : lettersWithoutDisk_) machine::AddLetterWithoutDisk(letter - 'A' + 1);
 }
 
 Sim& Sim::Drives(std::string_view letters) {
@@ -108,6 +109,13 @@ Sim& Sim::File(std::string_view path, uint8_t attribute) {
 Sim& Sim::NotReady(char letter, uint8_t code) {
   memory_storage::SetNotReady(letter, code);
   Boot();
+  return *this;
+}
+
+Sim& Sim::LetterWithoutDisk(char letter) {
+  lettersWithoutDisk_ += letter;
+  Boot();
+  machine::AddLetterWithoutDisk(letter - 'A' + 1);
   return *this;
 }
 

@@ -82,6 +82,8 @@ class Sim {
   Sim& Dir(std::string_view path, uint8_t attribute = 16);
   Sim& File(std::string_view path, uint8_t attribute = 32);
   Sim& NotReady(char letter, uint8_t code = 2);
+  // A letter that can be selected with no disk behind it (DOSBox's empty A:).
+  Sim& LetterWithoutDisk(char letter);
   Sim& FailListing(std::string_view directory, size_t after, int16_t code);
   // That drive's current directory; its drive becomes the current drive.
   Sim& Cwd(std::string_view path);
@@ -110,6 +112,7 @@ class Sim {
  private:
   void Boot();
   bool cwdGiven_ = false;
+  std::string lettersWithoutDisk_;
   size_t pathLimit_ = machine::kDosPathLimit;
 };
 

@@ -29,6 +29,7 @@ struct State {
   CriticalHandler vector = nullptr;
   CriticalHandler savedHandler = nullptr;  // the vector in force when the call began
   uint16_t criticalCode = 0;               // set by the trap during a request
+  bool letterWithoutDisk[kLastDriveNumber + 1] = {};
 };
 
 State machineState;
@@ -47,7 +48,10 @@ uint8_t GetCurrentDisk() { return static_cast<uint8_t>(machineState.currentDrive
 // 0Eh: DL = the drive, 0 = A. A drive that does not exist changes nothing and
 // reports nothing; selecting a drive reads no medium.
 Answer SelectDisk(uint8_t dl) {
-  if (Exists(dl + 1)) machineState.currentDrive = dl + 1;
+  const int drive = dl + 1;
+  if (Exists(drive) || (drive <= kLastDriveNumber && machineState.letterWithoutDisk[drive])) {
+    machineState.currentDrive = drive;
+  }
   return kSucceeded;
 }
 
@@ -242,7 +246,14 @@ void Reset() {
   machineState.vector = nullptr;
   machineState.savedHandler = nullptr;
   machineState.criticalCode = 0;
+  for (bool& without : machineState.letterWithoutDisk) without = false;
   detail::ResetEnumeration();
+}
+
+void AddLetterWithoutDisk(int drive) {
+  if (drive >= 1 && drive <= kLastDriveNumber && !Exists(drive)) {
+    machineState.letterWithoutDisk[drive] = true;
+  }
 }
 
 void SetPathLimit(size_t characters) {

@@ -28,6 +28,11 @@ constexpr size_t kDosPathLimit = 63;
 // the storage has its drives.
 void Reset();
 
+// A drive letter that select disk makes current though no disk stands behind
+// it, as DOSBox's A: and B: with nothing mounted: it has no current
+// directory, and every directory and find request on it fails. Until Reset.
+void AddLetterWithoutDisk(int drive);
+
 // The longest current directory (characters, without drive and leading "\")
 // that a change of directory accepts; a deeper directory cannot be entered
 // (error 3) and cannot be listed. The host raises it; it is kept below the

@@ -356,6 +356,24 @@ Case HelpNamesDosboxsLastDrive() {
   return c;
 }
 
+// Ctrl-C waiting when the walk begins stops it as Esc does. Without the
+// key, WADS would be found below C:\GAMES\DOOM. (The host reads Ctrl-C as a
+// break, so the case is not one that every build shares. Ctrl-Break is not
+// here: stuffed into the buffer as the word 0000, the BIOS's own mark for
+// it, it did not stop the walk under DOSBox, and this suite cannot press
+// the real key.)
+Case CtrlCAbortsTheWalk() {
+  Case c = OnDriveC("(built-in) Ctrl-C waiting stops the walk", "C:\\UTIL");
+  c.entries = {{true, 'C', "GAMES"},
+               {true, 'C', "GAMES\\DOOM"},
+               {true, 'C', "GAMES\\DOOM\\WADS"},
+               {true, 'C', "UTIL"}};
+  c.tail = "WADS";
+  c.keyboard = "\x03";
+  c.expectedOut = "Directory Search Aborted\r\n";
+  return c;
+}
+
 // Shared cases that a DOSBox machine cannot give as written, and why; each
 // is reported as not run, with its reason, on every kind of disk.
 const std::map<std::string, std::string> kNotOnDosbox = {
@@ -410,6 +428,7 @@ bool CollectCases(const Options& options, std::vector<Case>& cases) {
     cases.push_back(HiddenDirectory());
     cases.push_back(BeyondGuaranteedEntries());
     cases.push_back(CdRomBeyondAGap());
+    cases.push_back(CtrlCAbortsTheWalk());
   }
   return true;
 }

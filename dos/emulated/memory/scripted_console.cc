@@ -114,6 +114,8 @@ int16_t PeekKey() {
   if (console.keys.empty()) return 0;
   const scripted_console::Key key = console.keys.front();
   if (key.character != 0) return key.character;
+  // Ctrl-Break (character 0, scan code 0) reads as Ctrl-C, as Q.COM reads it.
+  if (key.scan == 0) return 3;
   return static_cast<int16_t>(-key.scan);
 }
 

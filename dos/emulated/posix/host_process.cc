@@ -221,9 +221,6 @@ void NoteOutcome(Outcome outcome, const Text& subject) {
     noted.outcome = outcome;
     noted.subject.assign(reinterpret_cast<const char*>(subject.bytes), subject.length);
   }
-  // As cd to a directory that is not there, a drive that is not there ends
-  // the run where it stands.
-  if (outcome == Outcome::kNoUsableDrive) EndProgram();
 }
 
 // Offers name the directory as the shell will: its host path, whole.
