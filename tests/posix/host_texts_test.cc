@@ -90,4 +90,33 @@ TEST(ForPerson, EscapesControlCharactersOnly) {
             "a\\x0ab\\x1b[2J\\x7f caf\xc3\xa9 \\x");
 }
 
+// No byte of a name may reach a terminal as a control: the C1 controls
+// count, alone (a terminal reading single bytes takes 0x9b as CSI) and in
+// UTF-8; letters in UTF-8 pass, even where their bytes are 0x80 to 0x9f.
+TEST(ForPerson, EscapesEveryControlAndNoLetter) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"CSI alone", "a\x9b" "31mb", "a\\x9b31mb"},
+      {"OSC alone", "\x9d" "0;x\x07", "\\x9d0;x\\x07"},
+      {"CSI in UTF-8", "a\xc2\x9b" "2J", "a\\xc2\\x9b2J"},
+      {"U+0080 and U+009F in UTF-8", "\xc2\x80\xc2\x9f", "\\xc2\\x80\\xc2\\x9f"},
+      {"NBSP, the first letter after them", "\xc2\xa0", "\xc2\xa0"},
+      {"letters whose bytes hold 0x9b and 0x9d", "\xc4\x9b\xc5\x9d\xe2\x82\xac", "\xc4\x9b\xc5\x9d\xe2\x82\xac"},
+      {"a four-byte letter", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+      {"Latin-1 letters pass", "caf\xe9", "caf\xe9"},
+      {"an overlong form is no letter", "\xc0\x9b", "\xc0\\x9b"},
+      {"a cut sequence", "\xe2\x82", "\xe2\\x82"},
+      {"a surrogate is no letter", "\xed\xa0\x80", "\xed\xa0\\x80"},
+      {"C0 and DEL", std::string("\0\x1b\x7f", 3), "\\x00\\x1b\\x7f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(host_texts::ForPerson(c.text), c.shown);
+  }
+}
+
 }  // namespace

@@ -287,6 +287,23 @@ TEST_F(Program, WithoutATerminalTheWalkSeesNoKeyAndAnEndedInputEndsTheOffer) {
   EXPECT_EQ(EndedIn(), tree_.Path("c/home/user"));
 }
 
+// A directory's name can hold any byte; none reaches standard output as a
+// control that would drive the terminal.
+TEST_F(Program, OffersShowEveryControlInANameEscaped) {
+  const char* names[] = {"zzcsi\x9b" "31m", "zzosc\xc2\x9d" "0;t\x07", "zzesc\x1b[2J", "zzdel\x7f"};
+  for (const char* name : names) tree_.Add({'d', std::string("c/home/user/") + name});
+  Launch launch = Q({"zz", "/a"});
+  launch.input = "cccc";
+  std::string out;
+  EXPECT_TRUE(Run(launch, &out, nullptr, 1));
+  for (unsigned char c : out) {
+    EXPECT_TRUE(c == '\n' || (c >= 32 && c != 127 && (c < 0x80 || c > 0x9f))) << static_cast<int>(c);
+  }
+  for (const char* shown : {"zzcsi\\x9b31m>", "zzosc\\xc2\\x9d0;t\\x07>", "zzesc\\x1b[2J>", "zzdel\\x7f>"}) {
+    EXPECT_NE(out.find(shown), std::string::npos) << shown << " in " << out;
+  }
+}
+
 TEST_F(Program, NeverFollowsALink) {
   temp_tree::TempTree outside({{'d', "target"}, {'d', "target/findme"}});
   tree_.Add({'l', "c/home/user/link", outside.Path("target")});

@@ -1,8 +1,44 @@
 // The host's texts: command tail, drive directories, hand-off, lines for a person.
 #include "host_texts.h"
 
+#include <stdint.h>
+
 namespace host_texts {
 namespace {
+
+// The length of the well-formed UTF-8 sequence that `bytes` begins with
+// (no overlong form, no surrogate, nothing past U+10FFFF), with its
+// character; 0 when it begins with none.
+size_t Utf8Sequence(std::string_view bytes, uint32_t& character) {
+  const unsigned char lead = static_cast<unsigned char>(bytes[0]);
+  size_t length = 0;
+  uint32_t lowest = 0;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+    lowest = 0x80;
+    character = lead & 0x1f;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    lowest = 0x800;
+    character = lead & 0x0f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    lowest = 0x10000;
+    character = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    const unsigned char next = static_cast<unsigned char>(bytes[i]);
+    if ((next & 0xc0) != 0x80) return 0;
+    character = (character << 6) | (next & 0x3f);
+  }
+  if (character < lowest || character > 0x10ffff || (character >= 0xd800 && character <= 0xdfff)) {
+    return 0;
+  }
+  return length;
+}
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -104,14 +140,44 @@ std::string HandOffRecord(std::string_view hostPath, std::string_view driveDirs,
 std::string ForPerson(std::string_view text) {
   static const char kDigits[] = "0123456789abcdef";
   std::string shown;
-  for (unsigned char c : text) {
-    if (c < 32 || c == 127) {
+  auto escape = [&shown](std::string_view bytes) {
+    for (unsigned char c : bytes) {
       shown += "\\x";
       shown.push_back(kDigits[c >> 4]);
       shown.push_back(kDigits[c & 15]);
-    } else {
-      shown.push_back(static_cast<char>(c));
     }
+  };
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if (c < 32 || c == 127) {
+        escape(text.substr(i, 1));
+      } else {
+        shown.push_back(static_cast<char>(c));
+      }
+      ++i;
+      continue;
+    }
+    uint32_t character = 0;
+    const size_t length = Utf8Sequence(text.substr(i), character);
+    if (length == 0) {
+      // Not UTF-8: a terminal that reads single bytes takes 0x80 to 0x9f as
+      // the C1 controls (0x9b is CSI); the rest are letters of some code page.
+      if (c <= 0x9f) {
+        escape(text.substr(i, 1));
+      } else {
+        shown.push_back(static_cast<char>(c));
+      }
+      ++i;
+      continue;
+    }
+    // The C1 controls written in UTF-8 (U+0080 to U+009F) are controls too.
+    if (character <= 0x9f) {
+      escape(text.substr(i, length));
+    } else {
+      shown.append(text.substr(i, length));
+    }
+    i += length;
   }
   return shown;
 }

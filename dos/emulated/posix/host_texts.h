@@ -50,7 +50,10 @@ std::vector<DriveDir> ParseDriveDirs(std::string_view text);
 std::string HandOffRecord(std::string_view hostPath, std::string_view driveDirs,
                           std::string_view typedAhead);
 
-// `text` with every control character written as \xHH, for a terminal.
+// `text` with every byte of a control character written as \xHH, so that
+// nothing in it can drive a terminal: C0 and DEL, and the C1 controls both
+// as single bytes (0x80 to 0x9f outside UTF-8) and as UTF-8 (U+0080 to
+// U+009F). Valid UTF-8 letters, and other bytes, pass as they are.
 std::string ForPerson(std::string_view text);
 
 }  // namespace host_texts

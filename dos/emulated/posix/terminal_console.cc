@@ -22,8 +22,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
+#include "host_texts.h"
 #include "key_decoder.h"
 #include "low_level.h"
 
@@ -314,16 +316,22 @@ void WriteOut(const uint8_t* bytes, size_t length) {
 
 // Lines end in LF here, as every program's on the host: the core's CR LF
 // loses its CR. The core hands over whole lines, so a pair is never split.
+// Between the line ends, what the core writes holds names, and a name may
+// hold any byte: each is shown as a person reads it (host_texts::ForPerson),
+// so that no name can drive the terminal.
 void DosWriteText(const Text& text) {
   CheckForBreak();
+  const char* bytes = reinterpret_cast<const char*>(text.bytes);
   size_t from = 0;
-  for (size_t i = 0; i + 1 < text.length; ++i) {
-    if (text.bytes[i] == '\r' && text.bytes[i + 1] == '\n') {
-      WriteOut(text.bytes + from, i - from);
-      from = i + 1;
-    }
+  for (size_t i = 0; i <= text.length; ++i) {
+    const bool lineEnd = i + 1 < text.length && bytes[i] == '\r' && bytes[i + 1] == '\n';
+    if (!lineEnd && i < text.length) continue;
+    std::string shown = host_texts::ForPerson(std::string_view(bytes + from, i - from));
+    if (lineEnd) shown.push_back('\n');
+    WriteOut(reinterpret_cast<const uint8_t*>(shown.data()), shown.size());
+    from = i + 2;
+    ++i;
   }
-  WriteOut(text.bytes + from, text.length - from);
 }
 
 int16_t PeekKey() {
