@@ -114,6 +114,7 @@ void TakeDrivePrefix() {
     NoteOutcome(Outcome::kNoUsableDrive, state.pattern);
     EndProgram();
   }
+  state.namedDrive = asked;
   Keep(state.commandText, 2, state.commandText.length);
 }
 

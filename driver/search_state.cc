@@ -21,6 +21,7 @@ void ResetSearchState() {
   Clear(state.pattern);
   state.anywhere = false;
   state.startDrive = 0;
+  state.namedDrive = 0;
   ClearTable(state.offeredPaths);
   state.offeredCount = 0;
   Clear(state.mask);

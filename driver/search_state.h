@@ -47,6 +47,7 @@ struct SearchState {
 
   // Start position.
   DriveNumber startDrive;
+  DriveNumber namedDrive;  // the drive a prefix named, 0 without one: walked first
   TextTable<kOfferedSlots, kOfferedPoolBytes> offeredPaths;  // entry 1 is startDir
   int16_t offeredCount;
 

@@ -21,18 +21,23 @@ void SetRootText(RootText& root, const char* literal) {
   }
 }
 
+// Makes `slot` the root of `drive`: its letter and ":\".
+void SetDriveSlot(int16_t slot, DriveNumber drive) {
+  state.driveTable[slot] = drive;
+  RootText& root = state.rootTable[slot];
+  root.bytes[0] = static_cast<uint8_t>(drive + 64);
+  root.bytes[1] = ':';
+  root.bytes[2] = '\\';
+  root.length = 3;
+}
+
 void FillSlots() {
   for (int16_t slot = 0; slot < kFirstDriveSlot; ++slot) state.driveTable[slot] = 0;
   SetRootText(state.rootTable[0], "");
   SetRootText(state.rootTable[1], "..\\");
   SetRootText(state.rootTable[2], "\\");
   for (int16_t slot = kFirstDriveSlot; slot <= state.lastDrive && slot < kSearchSlots; ++slot) {
-    state.driveTable[slot] = slot;
-    RootText& root = state.rootTable[slot];
-    root.bytes[0] = static_cast<uint8_t>(slot + 64);
-    root.bytes[1] = ':';
-    root.bytes[2] = '\\';
-    root.length = 3;
+    SetDriveSlot(slot, slot);
   }
 }
 
@@ -104,20 +109,43 @@ bool QuickLook() {
   return false;
 }
 
+namespace {
+
+// The root scan of the slot's drive, then its walk; true when found.
+bool WalkDrive(int16_t slot) {
+  EnterSlot(slot);
+  Assign(state.mask, "????????.???");
+  ScanDirectory();
+  if (state.found) return true;
+  // A root lists no "." or "..", but a drive that is a host directory in
+  // disguise may; queued, they would walk the root again as its own child.
+  ClearQueue(state.dirQueue);
+  state.queueLength = 0;
+  for (uint16_t number = 1; number <= state.nameCount; ++number) {
+    if (!IsDotName(number)) Enqueue(nullptr, 0, number, false);
+  }
+  return SearchTree();
+}
+
+// After a drive prefix the named drive is walked first: `Q D:WADS` means
+// D's WADS before one on C. A and B have no drive slot of their own; the
+// quick look is over, so slot 2 (the root of the current drive) becomes
+// theirs for the walk.
+int16_t NamedDriveSlot() {
+  const DriveNumber named = state.namedDrive;
+  if (named >= kFirstDriveSlot && named <= LastSlot()) return named;
+  if (named != 1 && named != 2) return -1;
+  SetDriveSlot(2, named);
+  return 2;
+}
+
+}  // namespace
+
 bool DeepSearch() {
+  const int16_t first = NamedDriveSlot();
+  if (first >= 0 && WalkDrive(first)) return true;
   for (int16_t slot = kFirstDriveSlot; slot <= LastSlot(); ++slot) {
-    EnterSlot(slot);
-    Assign(state.mask, "????????.???");
-    ScanDirectory();
-    if (state.found) return true;
-    // A root lists no "." or "..", but a drive that is a host directory in
-    // disguise may; queued, they would walk the root again as its own child.
-    ClearQueue(state.dirQueue);
-    state.queueLength = 0;
-    for (uint16_t number = 1; number <= state.nameCount; ++number) {
-      if (!IsDotName(number)) Enqueue(nullptr, 0, number, false);
-    }
-    if (SearchTree()) return true;
+    if (slot != first && WalkDrive(slot)) return true;
   }
   return false;
 }

@@ -20,21 +20,30 @@ TEST(SearchPlan, VisitsThePlacesInOrder) {
     const char* tail;
     Listing listed;
   };
-  const Listing walk = {"C:\\", "C:\\UTIL", "C:\\UTIL\\SUB", "D:\\", "D:\\GAMES", "E:\\"};
-  auto then = [&](Listing quick) {
-    quick.insert(quick.end(), walk.begin(), walk.end());
+  const Listing walkC = {"C:\\", "C:\\UTIL", "C:\\UTIL\\SUB"};
+  const Listing walkD = {"D:\\", "D:\\GAMES"};
+  const Listing walkE = {"E:\\"};
+  auto then = [](Listing quick, std::initializer_list<Listing> walks) {
+    for (const Listing& walk : walks) quick.insert(quick.end(), walk.begin(), walk.end());
     return quick;
   };
   for (const Case& c : {
            Case{"current, parent, root, other drives' roots; then every drive walked", "ZZZ",
-                then({"C:\\UTIL\\SUB", "C:\\UTIL", "C:\\", "D:\\", "E:\\"})},
+                then({"C:\\UTIL\\SUB", "C:\\UTIL", "C:\\", "D:\\", "E:\\"}, {walkC, walkD, walkE})},
            // After D: the relative places are D's, C is still the start drive
-           // passed over, and D's root comes again as its own slot.
-           Case{"a drive prefix moves the relative places", "D:ZZZ",
-                then({"D:\\GAMES", "D:\\", "D:\\", "D:\\", "E:\\"})},
+           // passed over, and D's root comes again as its own slot. The walk
+           // begins with D, then C and E; D is not walked twice. (It used to
+           // begin with C, as with no prefix.)
+           Case{"a drive prefix moves the relative places and walks its drive first", "D:ZZZ",
+                then({"D:\\GAMES", "D:\\", "D:\\", "D:\\", "E:\\"}, {walkD, walkC, walkE})},
+           Case{"the last drive named is walked first too", "E:ZZZ",
+                then({"E:\\", "E:\\", "D:\\", "E:\\"}, {walkE, walkC, walkD})},
+           // A has no drive slot: only the relative places and a prefix reach it.
+           Case{"a floppy named is walked first, though never otherwise", "A:ZZZ",
+                then({"A:\\", "A:\\", "D:\\", "E:\\"}, {{"A:\\", "A:\\FLOP"}, walkC, walkD, walkE})},
        }) {
-    sim::Sim machine{"C:\\UTIL", "C:\\UTIL\\SUB", "D:\\GAMES"};
-    machine.Drives("CDE").Cwd("D:\\GAMES").Cwd("C:\\UTIL\\SUB");
+    sim::Sim machine{"A:\\FLOP", "C:\\UTIL", "C:\\UTIL\\SUB", "D:\\GAMES"};
+    machine.Drives("ACDE").Cwd("D:\\GAMES").Cwd("C:\\UTIL\\SUB");
     sim::RunResult run = machine.Run(c.tail);
     EXPECT_EQ(run.listed, c.listed) << c.name;
     EXPECT_EQ(run.output, "") << c.name;
