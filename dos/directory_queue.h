@@ -3,18 +3,27 @@
 //
 // Entries keep the numbers they were appended under (1, 2, ...), so the walk
 // can still say "while the entry's number does not exceed queueLength"; only
-// the front entry can be taken. Each entry is a 16-bit length and its bytes in
-// one ring of bytes, so a platform with a small segment pays nothing per slot.
+// the front entry can be taken. The entries sit in one ring of bytes, so a
+// platform with a small segment pays nothing per slot, and each is stored
+// against the one before it: how many leading bytes it shares with that
+// entry, then the rest. Entries come in walk order, siblings together, so an
+// entry costs its own name and a few bytes, not its parent's whole path; and
+// since the queue is taken in the order it was filled, the entry before is
+// always the one taken last.
+//
 // The ring's bytes are kept by a storage that each platform chooses
-// (QueueRingStorage in platform_limits.h): a plain array on the emulated
-// machine, memory beyond the program's segment on DOS. A storage has
-// Capacity() (bytes), Write(at, from, count) and Read(at, to, count); no
-// entry ever crosses its end.
+// (QueueRingStorage in platform_limits.h): memory beyond the program's
+// segment on DOS, the program's own memory elsewhere. A storage has
+// Capacity() (bytes), Write(at, from, count), Read(at, to, count),
+// Move(to, from, count) and Grow(bytes), which makes the ring at least that
+// large, keeping its bytes, or says that the platform can give no more; no
+// entry ever crosses the ring's end.
 //
 // Capacity rule: while fewer than kQueueGuaranteedEntries entries wait, a
-// pool too small for the next one is a fatal "Out of string space"; from
+// ring that cannot take the next one is a fatal "Out of string space"; from
 // there on an append that does not fit is dropped and the walk goes on with
-// what it holds.
+// what it holds. A platform that never says no to Grow (the host's) never
+// drops anything.
 //
 // Freestanding.
 #pragma once
@@ -27,10 +36,13 @@ template <typename Storage>
 struct DirectoryQueue {
   uint32_t head;    // ring offset of the front entry
   uint32_t tail;    // ring offset where the next entry goes
+  uint32_t wrapAt;  // while the entries wrap: where the padding before the end begins
   uint32_t used;    // bytes held, wrap padding included
   int32_t waiting;  // entries appended and not yet taken
   int32_t dropped;  // appends refused because the pool was full
-  uint32_t limit;   // bytes of the ring in use for this run; 0 means all of it
+  uint32_t limit;   // bytes of the ring in use for this run; 0 means as many as the platform gives
+  Text last;        // the entry appended last, which the next one is stored against
+  Text front;       // the entry taken last
   Storage ring;
 };
 
@@ -38,9 +50,12 @@ template <typename Storage>
 void ClearQueue(DirectoryQueue<Storage>& queue) {
   queue.head = 0;
   queue.tail = 0;
+  queue.wrapAt = 0;
   queue.used = 0;
   queue.waiting = 0;
   queue.dropped = 0;
+  queue.last.length = 0;
+  queue.front.length = 0;
 }
 
 template <typename Storage>
@@ -49,92 +64,162 @@ uint32_t QueueRingSize(const DirectoryQueue<Storage>& queue) {
   return queue.limit == 0 || queue.limit > capacity ? capacity : queue.limit;
 }
 
-// Appends `prefix`, then "\" and `name` when `name` is given; tells whether
-// the entry was kept.
+namespace queue_detail {
+
+constexpr uint32_t kHeaderBytes = 4;  // bytes shared with the entry before, bytes that follow
+
+// Where an entry of `need` bytes goes, or false when the ring as it is
+// cannot take it.
 template <typename Storage>
-bool AppendEntry(DirectoryQueue<Storage>& queue, const uint8_t* prefix, uint32_t prefixLength,
-                 const uint8_t* name, uint32_t nameLength, bool joined) {
+bool Place(const DirectoryQueue<Storage>& queue, uint32_t need, bool& wrap) {
   const uint32_t ring = QueueRingSize(queue);
-  uint32_t length = prefixLength + (joined ? 1 + nameLength : 0);
-  if (length > 0xFFFE) length = 0xFFFE;  // 0xFFFF marks the padding before a wrap
-  const uint32_t need = 2 + length;
-  // An entry never wraps: when it does not fit before the end of the ring, the
-  // rest of the ring is padding and the entry starts again at offset 0, which
-  // needs room below the front entry. The queue empties itself to offset 0,
-  // so a ring with nothing waiting always has its tail at 0.
   const bool wrapped = queue.waiting > 0 && queue.tail < queue.head;
-  bool wrap = false;
-  bool fits;
-  // On a pool far larger than a walk holds at once (the host's), going back
-  // to offset 0 as soon as the walked bytes in front outweigh the waiting ones
-  // keeps the memory the ring touches near twice its peak use, instead of
-  // running through the whole pool. It costs capacity while the front fills,
-  // so a small pool (DOS's) never does it.
+  wrap = false;
+  // On a pool far larger than a walk holds at once, going back to offset 0
+  // as soon as the walked bytes in front outweigh the waiting ones keeps the
+  // memory the ring touches near twice its peak use, instead of running
+  // through the whole pool. It costs capacity while the front fills, so a
+  // small pool (DOS's) never does it.
   constexpr uint32_t kEarlyWrapFront = 1u << 20;
   const bool frontIsFree = queue.waiting > 0 && queue.head >= kEarlyWrapFront &&
                            need < queue.head && queue.head >= queue.tail - queue.head;
+  if (wrapped) return queue.tail + need < queue.head;
+  if (queue.tail + need <= ring && !frontIsFree) return true;
+  wrap = true;
+  return need < queue.head;
+}
+
+// Asks the platform for a larger ring; a ring that wrapped is then laid out
+// straight, its start moved up behind its end, so that the room gained
+// follows the tail.
+template <typename Storage>
+bool Grow(DirectoryQueue<Storage>& queue, uint32_t need) {
+  const uint32_t ring = QueueRingSize(queue);
+  if (queue.limit != 0 && ring >= queue.limit) return false;
+  uint64_t wanted = ring < 0x8000 ? 0x10000 : static_cast<uint64_t>(ring) * 2;
+  while (wanted < static_cast<uint64_t>(ring) + need) wanted *= 2;
+  if (queue.limit != 0 && wanted > queue.limit) wanted = queue.limit;
+  if (wanted > 0xFFFFFFF0u) wanted = 0xFFFFFFF0u;
+  const bool wrapped = queue.waiting > 0 && queue.tail < queue.head;
+  if (wrapped && queue.wrapAt + queue.tail + need > wanted) return false;
+  if (wanted <= ring || !queue.ring.Grow(static_cast<uint32_t>(wanted))) return false;
   if (wrapped) {
-    fits = queue.tail + need < queue.head;
-  } else if (queue.tail + need <= ring && !frontIsFree) {
-    fits = true;
-  } else {
-    wrap = true;
-    fits = need < queue.head;
+    queue.ring.Move(queue.wrapAt, 0, queue.tail);
+    queue.used -= ring - queue.wrapAt;
+    queue.tail += queue.wrapAt;
   }
+  return true;
+}
+
+}  // namespace queue_detail
+
+// Appends `prefix`, then "\" and `name` when `joined`; tells whether the
+// entry was kept. An entry longer than a text is cut to what a text holds.
+template <typename Storage>
+bool AppendEntry(DirectoryQueue<Storage>& queue, const uint8_t* prefix, uint32_t prefixLength,
+                 const uint8_t* name, uint32_t nameLength, bool joined) {
+  using namespace queue_detail;
+  uint32_t length = prefixLength + (joined ? 1 + nameLength : 0);
+  if (length > kTextCapacity) length = kTextCapacity;
+  // The bytes shared with the entry before: its prefix first, then the
+  // separator and the name.
+  const Text& last = queue.last;
+  uint32_t shared = 0;
+  const uint32_t most = length < last.length ? length : last.length;
+  while (shared < most) {
+    const uint32_t at = shared;
+    const uint8_t byte = at < prefixLength    ? prefix[at]
+                         : at == prefixLength ? static_cast<uint8_t>('\\')
+                                              : name[at - prefixLength - 1];
+    if (byte != last.bytes[at]) break;
+    ++shared;
+  }
+  const uint32_t rest = length - shared;
+  const uint32_t need = kHeaderBytes + rest;
+  bool wrap = false;
+  bool fits = Place(queue, need, wrap);
+  while (!fits && Grow(queue, need)) fits = Place(queue, need, wrap);
   if (!fits) {
     if (queue.waiting < kQueueGuaranteedEntries) OutOfStringSpace();
     ++queue.dropped;
     return false;
   }
   if (wrap) {
-    const uint32_t pad = ring - queue.tail;
-    if (pad >= 2) {
-      const uint8_t padding[2] = {0xFF, 0xFF};
-      queue.ring.Write(queue.tail, padding, 2);
-    }
-    queue.used += pad;
+    const uint32_t ring = QueueRingSize(queue);
+    queue.used += ring - queue.tail;
+    queue.wrapAt = queue.tail;
     queue.tail = 0;
   }
-  const uint32_t at = queue.tail;
-  const uint8_t header[2] = {static_cast<uint8_t>(length & 0xFF),
-                             static_cast<uint8_t>(length >> 8)};
-  queue.ring.Write(at, header, 2);
-  uint32_t copied = prefixLength < length ? prefixLength : length;
-  queue.ring.Write(at + 2, prefix, copied);
-  if (joined && copied < length) {
-    const uint8_t separator = '\\';
-    queue.ring.Write(at + 2 + copied, &separator, 1);
-    queue.ring.Write(at + 3 + copied, name, length - copied - 1);
+  const uint8_t header[kHeaderBytes] = {
+      static_cast<uint8_t>(shared & 0xFF), static_cast<uint8_t>(shared >> 8),
+      static_cast<uint8_t>(rest & 0xFF), static_cast<uint8_t>(rest >> 8)};
+  uint32_t at = queue.tail;
+  queue.ring.Write(at, header, kHeaderBytes);
+  at += kHeaderBytes;
+  // The rest, from the prefix, the separator and the name as it falls; the
+  // entry appended last follows it.
+  Text& kept = queue.last;
+  kept.length = static_cast<uint16_t>(shared);
+  uint32_t from = shared;
+  if (from < prefixLength && from < length) {
+    const uint32_t count = (prefixLength < length ? prefixLength : length) - from;
+    queue.ring.Write(at, prefix + from, count);
+    CopyBytes(kept.bytes + from, prefix + from, count);
+    at += count;
+    from += count;
   }
+  if (joined && from == prefixLength && from < length) {
+    const uint8_t separator = '\\';
+    queue.ring.Write(at, &separator, 1);
+    kept.bytes[from] = separator;
+    ++at;
+    ++from;
+  }
+  if (joined && from < length) {
+    const uint32_t offset = from - prefixLength - 1;
+    const uint32_t count = length - from;
+    queue.ring.Write(at, name + offset, count);
+    CopyBytes(kept.bytes + from, name + offset, count);
+  }
+  kept.length = static_cast<uint16_t>(length);
   queue.tail += need;
   queue.used += need;
   ++queue.waiting;
   return true;
 }
 
-// Takes the front entry into `out`; false when none waits.
+// Takes the front entry into `queue.front`; false when none waits.
 template <typename Storage>
-bool TakeEntry(DirectoryQueue<Storage>& queue, Text& out) {
+bool TakeEntry(DirectoryQueue<Storage>& queue) {
+  using queue_detail::kHeaderBytes;
   if (queue.waiting == 0) return false;
   const uint32_t ring = QueueRingSize(queue);
-  uint8_t header[2] = {0xFF, 0xFF};
-  if (queue.head + 2 <= ring) queue.ring.Read(queue.head, header, 2);
-  if (header[0] == 0xFF && header[1] == 0xFF) {
-    queue.used -= ring - queue.head;
+  if (queue.head == queue.wrapAt && queue.tail < queue.head) {
+    queue.used -= ring - queue.head;  // the padding before the end
     queue.head = 0;
-    queue.ring.Read(0, header, 2);
   }
-  const uint32_t length = header[0] | (static_cast<uint32_t>(header[1]) << 8);
-  // A text keeps what fits, as AssignBytes would.
-  out.length = static_cast<uint16_t>(length < kTextCapacity ? length : kTextCapacity);
-  queue.ring.Read(queue.head + 2, out.bytes, out.length);
-  queue.head += 2 + length;
-  queue.used -= 2 + length;
+  uint8_t header[kHeaderBytes];
+  queue.ring.Read(queue.head, header, kHeaderBytes);
+  const uint32_t shared = header[0] | (static_cast<uint32_t>(header[1]) << 8);
+  const uint32_t rest = header[2] | (static_cast<uint32_t>(header[3]) << 8);
+  Text& out = queue.front;
+  queue.ring.Read(queue.head + kHeaderBytes, out.bytes + shared, rest);
+  out.length = static_cast<uint16_t>(shared + rest);
+  queue.head += kHeaderBytes + rest;
+  queue.used -= kHeaderBytes + rest;
   --queue.waiting;
   if (queue.waiting == 0) {
     queue.head = 0;
     queue.tail = 0;
     queue.used = 0;
   }
+  return true;
+}
+
+// Takes the front entry into `out` as well; false when none waits.
+template <typename Storage>
+bool TakeEntry(DirectoryQueue<Storage>& queue, Text& out) {
+  if (!TakeEntry(queue)) return false;
+  Assign(out, queue.front);
   return true;
 }

@@ -20,6 +20,14 @@ void DosDirCall(int16_t& op, int16_t& drive, Text& path, int16_t& result);
 // into `attribute`. See FindEntry.
 void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, int16_t& result);
 
+// The walk has queued directory `name` (`nameLength` bytes) of the directory
+// `parent` (a queue entry: names joined by "\", "" for the root) of `drive`:
+// it lists it after every directory queued before it and before any queued
+// after. A platform that reads directories ahead of the walk reads exactly
+// these, in this order, and knows no rule of its own about which; DOS and
+// the simulated machine do nothing.
+void DirectoryQueued(int16_t drive, const Text& parent, const uint8_t* name, uint16_t nameLength);
+
 // Writes the text to standard output, byte for byte, unchanged.
 void DosWriteText(const Text& text);
 

@@ -66,7 +66,7 @@ void ClearTable(TextTable<Slots, PoolBytes>& table) {
 
 // Sets entry `number` (1-based, at most count + 1) to `text`. Rewriting an
 // earlier entry drops every entry after it, which is how the driver reuses
-// `parts` and how a scan starts `nameList` afresh.
+// `parts`.
 template <uint16_t Slots, uint32_t PoolBytes>
 void SetEntry(TextTable<Slots, PoolBytes>& table, uint16_t number, const uint8_t* bytes,
               uint32_t length) {

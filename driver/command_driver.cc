@@ -216,7 +216,6 @@ void LearnLastDrive() {
 }
 
 void RunCommand() {
-  state.maxEntries = kMaxEntries;
   state.allMode = false;
 
   LearnLastDrive();

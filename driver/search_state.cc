@@ -8,9 +8,7 @@ void ResetSearchState() {
   // is megabytes on the host, and its bytes mean nothing until appended.
   const uint32_t partsLimit = state.parts.limit;
   const uint32_t offeredLimit = state.offeredPaths.limit;
-  const uint32_t namesLimit = state.nameList.limit;
   const uint32_t queueLimit = state.dirQueue.limit;
-  state.maxEntries = 0;
   state.allMode = false;
   state.lastDrive = 0;
   Clear(state.driveLetters);
@@ -32,8 +30,8 @@ void ResetSearchState() {
   state.driveIndex = 0;
   Clear(state.root);
   Clear(state.dirPrefix);
-  ClearTable(state.nameList);
   state.nameCount = 0;
+  state.queueNames = false;
   ClearQueue(state.dirQueue);
   state.queueLength = 0;
   state.found = false;
@@ -50,10 +48,8 @@ void ResetSearchState() {
   Clear(state.startDir);
   Clear(state.heldPath);
   Clear(state.returnDir);
-  Clear(state.queueEntry);
   Clear(state.workText);
   state.parts.limit = partsLimit;
   state.offeredPaths.limit = offeredLimit;
-  state.nameList.limit = namesLimit;
   state.dirQueue.limit = queueLimit;
 }

@@ -19,10 +19,8 @@
 using DriveNumber = int16_t;    // 1 = A ... 26 = Z; 0 in a request means the current drive
 using ServiceResult = int16_t;  // 0 success; 1..255 critical-error code; 256 + n DOS error n
 
-constexpr int16_t kMaxEntries = 400;
 constexpr uint16_t kPartSlots = 101;
 constexpr uint16_t kOfferedSlots = 101;
-constexpr uint16_t kNameSlots = 501;
 constexpr uint16_t kSearchSlots = 27;
 constexpr uint8_t kRootTextCapacity = 4;
 
@@ -34,7 +32,6 @@ struct RootText {
 
 struct SearchState {
   // Command and components.
-  int16_t maxEntries;
   bool allMode;
   DriveNumber lastDrive;
   Text driveLetters;
@@ -58,8 +55,8 @@ struct SearchState {
   int16_t driveIndex;
   Text root;
   Text dirPrefix;
-  TextTable<kNameSlots, kNamePoolBytes> nameList;
-  int16_t nameCount;
+  int32_t nameCount;  // subdirectories the last scan saw, "." and ".." included
+  bool queueNames;    // the scan queues the names it sees, below dirQueue.front
   DirectoryQueue<QueueRingStorage> dirQueue;
   int32_t queueLength;  // number of the last entry appended to dirQueue
   bool found;
@@ -79,11 +76,10 @@ struct SearchState {
   Text answer;
 
   // Scratch texts of the operations (see the note at the top).
-  Text startDir;    // copy of offeredPaths entry 1, for plain comparisons
-  Text heldPath;    // TakeMatch: the absolute path of a relative match
-  Text returnDir;   // TakeMatch: where the trial change returns to
-  Text queueEntry;  // SearchTree: the entry being walked
-  Text workText;    // WriteLine: the cut text and its line end
+  Text startDir;   // copy of offeredPaths entry 1, for plain comparisons
+  Text heldPath;   // TakeMatch: the absolute path of a relative match
+  Text returnDir;  // TakeMatch: where the trial change returns to
+  Text workText;   // WriteLine: the cut text and its line end
 };
 
 extern SearchState state;

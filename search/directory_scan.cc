@@ -86,7 +86,37 @@ bool OfferAndContinue() {
   return Equal(state.answer, "C");
 }
 
-bool IsSubdirectory(int16_t attribute) { return attribute == 16; }
+// A subdirectory is an entry with the directory bit, whatever its read-only,
+// archive or other bits; hidden and system entries (and a volume label) stay
+// out, as the find already leaves them out.
+constexpr int16_t kDirectory = 16;
+constexpr int16_t kKeptOut = 2 | 4 | 8;
+
+bool IsSubdirectory(int16_t attribute) {
+  return (attribute & kDirectory) != 0 && (attribute & kKeptOut) == 0;
+}
+
+bool IsDotName(const Text& name) {
+  return (name.length == 1 && name.bytes[0] == '.') ||
+         (name.length == 2 && name.bytes[0] == '.' && name.bytes[1] == '.');
+}
+
+// "." and ".." (below a root, and in a host directory posing as a drive's
+// root) would walk a directory again as its own child, so they are never
+// queued.
+void RecordName() {
+  ++state.nameCount;
+  if (!state.queueNames || IsDotName(state.entryName)) return;
+  const Text& parent = state.dirQueue.front;
+  const Text& name = state.entryName;
+  const bool kept =
+      parent.length > 0
+          ? AppendEntry(state.dirQueue, parent.bytes, parent.length, name.bytes, name.length, true)
+          : AppendEntry(state.dirQueue, name.bytes, name.length, nullptr, 0, false);
+  if (!kept) return;
+  ++state.queueLength;
+  DirectoryQueued(state.driveTable[state.driveIndex], parent, name.bytes, name.length);
+}
 
 // An exact name goes before the longer names that begin with it: with DOOM2
 // stored before DOOM, DOOM means DOOM. Only a pattern that must begin the
@@ -101,7 +131,7 @@ bool IsExactName() { return Equal(state.entryName, state.pattern); }
 void TakeLongerMatches() {
   state.op = 1;
   FindEntry();
-  int16_t seen = 0;
+  int32_t seen = 0;
   while (state.result == 0 && seen < state.nameCount) {
     if (IsSubdirectory(state.attribute)) {
       ++seen;
@@ -167,7 +197,6 @@ void ScanDirectory() {
   state.op = 1;
   FindEntry();
   state.nameCount = 0;
-  ClearTable(state.nameList);
   while (state.result == 0) {
     if (IsSubdirectory(state.attribute)) {
       if (MatchName()) {
@@ -179,10 +208,8 @@ void ScanDirectory() {
           return;
         }
       }
-      ++state.nameCount;
-      SetEntry(state.nameList, static_cast<uint16_t>(state.nameCount), state.entryName);
+      RecordName();
     }
-    if (state.nameCount >= state.maxEntries) break;
     state.op = 2;
     FindEntry();
   }

@@ -2,12 +2,15 @@
 // tests each plain subdirectory against the component and acts on a match.
 //
 // Before ScanDirectory the caller sets root, mask, dirPrefix and driveIndex
-// and clears found. Afterwards nameList/nameCount hold the subdirectory names
-// seen (in listing order, at most maxEntries), and found tells whether the
-// component was entered in multi-component mode. When a directory is entered
-// for good the program ends inside the call. Within the listing a name equal
-// to a pattern without "?" (and not `anywhere`) is taken first, then the
-// names that only begin with it, in stored order.
+// and clears found. Afterwards nameCount tells how many subdirectories the
+// scan saw ("." and ".." counted), and found whether the component was
+// entered in multi-component mode. With queueNames set, every subdirectory
+// seen but "." and ".." is queued for the walk as it is seen, below the walk's
+// entry dirQueue.front (at the top when that is empty), and the platform is
+// told (DirectoryQueued); a directory's names are kept nowhere else, so
+// however many it has, all are seen. When a directory is entered for good
+// the program ends inside the call. Within the listing a name equal to a pattern without "?" (and
+// not `anywhere`) is taken first, then the names that only begin with it, in stored order.
 //
 // Freestanding.
 #pragma once

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int16_t kEsc = 27;
-constexpr int16_t kCtrlC = 3;  // Ctrl-Break reads as Ctrl-C too
+constexpr int16_t kCtrlC = 3;           // Ctrl-Break reads as Ctrl-C too
 constexpr int16_t kFirstDriveSlot = 3;  // slots 0..2 are relative places, 3 is drive C
 
 void SetRootText(RootText& root, const char* literal) {
@@ -50,21 +50,6 @@ void EnterSlot(int16_t slot) {
   state.found = false;
 }
 
-bool IsDotName(uint16_t number) {
-  const uint16_t length = state.nameList.size[number];
-  const uint8_t* bytes = state.nameList.pool + state.nameList.start[number];
-  return (length == 1 && bytes[0] == '.') || (length == 2 && bytes[0] == '.' && bytes[1] == '.');
-}
-
-void Enqueue(const uint8_t* prefix, uint32_t prefixLength, uint16_t number, bool joined) {
-  const uint8_t* name = state.nameList.pool + state.nameList.start[number];
-  const uint16_t nameLength = state.nameList.size[number];
-  const bool kept = joined
-                        ? AppendEntry(state.dirQueue, prefix, prefixLength, name, nameLength, true)
-                        : AppendEntry(state.dirQueue, name, nameLength, nullptr, 0, false);
-  if (kept) ++state.queueLength;
-}
-
 int16_t LastSlot() { return state.lastDrive < kSearchSlots ? state.lastDrive : kSearchSlots - 1; }
 
 // Appends `length` bytes of `from`, cut or padded with "?" to `width`.
@@ -100,6 +85,7 @@ void SearchComponent() {
 }
 
 bool QuickLook() {
+  state.queueNames = false;
   for (int16_t slot = 0; slot <= LastSlot(); ++slot) {
     if (state.driveTable[slot] == state.startDrive) continue;
     EnterSlot(slot);
@@ -115,15 +101,12 @@ namespace {
 bool WalkDrive(int16_t slot) {
   EnterSlot(slot);
   Assign(state.mask, "????????.???");
-  ScanDirectory();
-  if (state.found) return true;
-  // A root lists no "." or "..", but a drive that is a host directory in
-  // disguise may; queued, they would walk the root again as its own child.
+  // The root scan seeds the queue with the root's names as it sees them.
   ClearQueue(state.dirQueue);
   state.queueLength = 0;
-  for (uint16_t number = 1; number <= state.nameCount; ++number) {
-    if (!IsDotName(number)) Enqueue(nullptr, 0, number, false);
-  }
+  state.queueNames = true;
+  ScanDirectory();
+  if (state.found) return true;
   return SearchTree();
 }
 
@@ -162,8 +145,10 @@ bool SearchTree() {
       NoteOutcome(Outcome::kAborted, state.lineText);
       EndProgram();
     }
-    TakeEntry(state.dirQueue, state.queueEntry);
-    const Text& walked = state.queueEntry;
+    // The entry stays the queue's front while its directory is scanned: the
+    // scan queues its subdirectories below it.
+    TakeEntry(state.dirQueue);
+    const Text& walked = state.dirQueue.front;
     Assign(state.dirPrefix, state.root);
     Append(state.dirPrefix, walked);
     AppendByte(state.dirPrefix, '\\');
@@ -172,10 +157,6 @@ bool SearchTree() {
     state.found = false;
     ScanDirectory();
     if (state.found) return true;
-    // Names 1 and 2 below a root are its "." and "..".
-    for (uint16_t number = 3; number <= state.nameCount; ++number) {
-      Enqueue(walked.bytes, walked.length, number, true);
-    }
   }
   return false;
 }

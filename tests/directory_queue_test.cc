@@ -1,5 +1,5 @@
-// The walk's FIFO ring: order kept across wraps, bytes given back, and the
-// rule for a full pool (fatal below 5,000 waiting entries, dropped beyond).
+// The walk's FIFO ring: order kept across wraps and growth, bytes given back,
+// and entries that cost their own names rather than their parents' paths.
 #include "dos/directory_queue.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <deque>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "sim_fixture.h"
 
@@ -15,7 +16,34 @@ namespace {
 
 // Large enough for the early return to offset 0 that only big pools make.
 constexpr uint32_t kBigRing = 3u << 20;
-DirectoryQueue<PlainQueueRing<kBigRing>> queue;
+
+// A ring of a fixed size, or one that grows as far as `most`.
+struct TestRing {
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(kBigRing);
+  uint32_t most = 0;  // 0: never grows
+  uint32_t grown = 0;
+
+  uint32_t Capacity() const { return static_cast<uint32_t>(bytes.size()); }
+  bool Grow(uint32_t atLeast) {
+    if (atLeast > most) return false;
+    bytes.resize(atLeast);
+    ++grown;
+    return true;
+  }
+  void Write(uint32_t at, const uint8_t* from, uint32_t count) {
+    ASSERT_LE(at + count, bytes.size());
+    std::copy(from, from + count, bytes.begin() + at);
+  }
+  void Read(uint32_t at, uint8_t* to, uint32_t count) const {
+    ASSERT_LE(at + count, bytes.size());
+    std::copy(bytes.begin() + at, bytes.begin() + at + count, to);
+  }
+  void Move(uint32_t to, uint32_t from, uint32_t count) {
+    std::copy(bytes.begin() + from, bytes.begin() + from + count, bytes.begin() + to);
+  }
+};
+
+DirectoryQueue<TestRing> queue;
 
 bool Append(const std::string& prefix, const std::string& name) {
   return AppendEntry(queue, reinterpret_cast<const uint8_t*>(prefix.data()),
@@ -67,6 +95,52 @@ TEST(DirectoryQueue, KeepsOrderAcrossWraps) {
     EXPECT_EQ(queue.used, 0u);
   }
   queue.limit = 0;
+}
+
+// A ring that grows while its entries wrap round its end keeps them in
+// order: the part at its start is moved up behind the rest.
+TEST(DirectoryQueue, KeepsOrderWhenItGrowsWhileWrapped) {
+  for (uint32_t start : {4096u, 977u}) {
+    queue.ring.bytes.assign(start, 0);
+    queue.ring.most = 1u << 22;
+    queue.ring.grown = 0;
+    queue.limit = 0;
+    ClearQueue(queue);
+    std::deque<std::string> model;
+    std::mt19937 random(start);
+    for (int step = 0; step < 60000; ++step) {
+      // Mostly appends, so that the ring must grow, often while wrapped.
+      if (model.empty() || random() % 5 < 3) {
+        std::string prefix(random() % 40 + 1, static_cast<char>('a' + step % 26));
+        std::string name(random() % 8 + 1, static_cast<char>('A' + step % 26));
+        ASSERT_TRUE(Append(prefix, name)) << "start " << start << " step " << step;
+        model.push_back(prefix + "\\" + name);
+      } else {
+        ASSERT_EQ(Take(), model.front()) << "start " << start << " step " << step;
+        model.pop_front();
+      }
+    }
+    EXPECT_GT(queue.ring.grown, 3u);
+    while (!model.empty()) {
+      ASSERT_EQ(Take(), model.front());
+      model.pop_front();
+    }
+    EXPECT_EQ(queue.used, 0u);
+  }
+  queue.ring.most = 0;
+  queue.ring.bytes.assign(kBigRing, 0);
+}
+
+// Siblings below a long path: each costs its own name and a few bytes, not
+// the path again.
+TEST(DirectoryQueue, AnEntryCostsItsNameNotItsParentsPath) {
+  ClearQueue(queue);
+  const std::string parent = "PROGRAMS\\GAMES\\OLD\\ARCADE\\CLASSICS\\SHOOTERS\\SPACE";
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_TRUE(Append(parent, "GAME" + std::to_string(1000 + i)));
+  }
+  EXPECT_LT(queue.used, 1000u * 12u);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(Take(), parent + "\\GAME" + std::to_string(1000 + i));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/search_state.h"
+#include "memory_storage.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -51,36 +52,82 @@ INSTANTIATE_TEST_SUITE_P(
                     MatchCase{"?OC", true, "DOCS", true},     //
                     MatchCase{"doc", false, "DOC", false}));  // byte for byte
 
-// Entries of a directory in stored order; only plain subdirectories count.
-TEST(ScanDirectory, OnlyPlainSubdirectoriesAreTestedAndRecorded) {
-  sim::Sim machine{"C:\\WORK"};
-  machine.Dir("C:\\WORK\\DOCRO", 16 | 1)
-      .Dir("C:\\WORK\\DOCARC", 16 | 32)
-      .File("C:\\WORK\\DOCFILE", 32)
-      .Dir("C:\\WORK\\DOCHID", 16 | 2)
-      .Dir("C:\\WORK\\DOCS")
-      .Cwd("C:\\WORK");
-  EXPECT_EQ(machine.Run("DOC").where, "C:\\WORK\\DOCS");
+// A subdirectory is an entry with the directory bit: read-only, archive and
+// the unused bits do not hide it; hidden and system entries stay out, and a
+// file is never one. Each case is the only entry that fits, in a directory
+// next to the current one, and also below one that carries the same bits,
+// so that the walk must go through it.
+struct AttributeCase {
+  const char* name;
+  uint8_t attribute;
+  bool found;
+};
+
+std::string AttributeCaseName(const testing::TestParamInfo<AttributeCase>& info) {
+  return info.param.name;
 }
 
-TEST(ScanDirectory, RecordsDotsFirstAndEveryOtherSubdirectory) {
+class SubdirectoryAttributes : public testing::TestWithParam<AttributeCase> {};
+
+TEST_P(SubdirectoryAttributes, DecideWhetherItIsSeen) {
+  const AttributeCase& c = GetParam();
+  {
+    sim::Sim machine{"C:\\WORK"};
+    if ((c.attribute & 16) != 0) {
+      machine.Dir("C:\\DOCS", c.attribute);
+    } else {
+      machine.File("C:\\DOCS", c.attribute);
+    }
+    machine.Cwd("C:\\WORK");
+    EXPECT_EQ(machine.Run("DOC").where, c.found ? "C:\\DOCS" : "C:\\WORK") << "quick look";
+  }
+  if ((c.attribute & 16) != 0) {
+    sim::Sim machine{"C:\\WORK"};
+    machine.Dir("C:\\BOX", c.attribute).Dir("C:\\BOX\\DEEP").Dir("C:\\BOX\\DEEP\\DOCS");
+    machine.Cwd("C:\\WORK");
+    EXPECT_EQ(machine.Run("DOCS").where, c.found ? "C:\\BOX\\DEEP\\DOCS" : "C:\\WORK")
+        << "walk below it";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, SubdirectoryAttributes,
+                         testing::Values(AttributeCase{"plain", 16, true},
+                                         AttributeCase{"read_only", 16 | 1, true},
+                                         AttributeCase{"archive", 16 | 32, true},
+                                         AttributeCase{"read_only_and_archive", 16 | 32 | 1, true},
+                                         AttributeCase{"unused_bits", 16 | 64 | 128, true},
+                                         AttributeCase{"hidden", 16 | 2, false},
+                                         AttributeCase{"system", 16 | 4, false},
+                                         AttributeCase{"archive_and_hidden", 16 | 32 | 2, false},
+                                         AttributeCase{"a_file", 32, false}),
+                         AttributeCaseName);
+
+// The walk queues every subdirectory but "." and ".." as the scan sees it:
+// in listing order, each below the directory listed, and the platform is
+// told each one.
+TEST(ScanDirectory, CountsDotsAndQueuesEveryOtherSubdirectory) {
   sim::Sim again{"C:\\WORK", "C:\\WORK\\ONE", "C:\\WORK\\TWO"};
-  again.File("C:\\WORK\\NOTE.TXT").Dir("C:\\WORK\\RO", 17);
-  state.maxEntries = 400;
+  again.File("C:\\WORK\\NOTE.TXT").Dir("C:\\WORK\\RO", 17).Dir("C:\\WORK\\HID", 18);
   Assign(state.pattern, "ZZZ");
   Assign(state.root, "C:\\WORK\\");
   Assign(state.mask, "????????.???");
   Assign(state.dirPrefix, "C:\\WORK\\");
   state.driveIndex = 3;
   state.driveTable[3] = 3;
+  ClearQueue(state.dirQueue);
+  AppendEntry(state.dirQueue, reinterpret_cast<const uint8_t*>("WORK"), 4, nullptr, 0, false);
+  ASSERT_TRUE(TakeEntry(state.dirQueue));
+  state.queueNames = true;
   ScanDirectory();
-  ASSERT_EQ(state.nameCount, 4);
-  const char* expected[] = {".", "..", "ONE", "TWO"};
-  for (uint16_t i = 1; i <= 4; ++i) {
-    Text name;
-    GetEntry(state.nameList, i, name);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(name.bytes), name.length), expected[i - 1]);
+  EXPECT_EQ(state.nameCount, 5);
+  EXPECT_EQ(memory_storage::Queued(),
+            (std::vector<std::string>{"C:\\WORK\\ONE", "C:\\WORK\\TWO", "C:\\WORK\\RO"}));
+  std::vector<std::string> queued;
+  Text entry;
+  while (TakeEntry(state.dirQueue, entry)) {
+    queued.emplace_back(reinterpret_cast<char*>(entry.bytes), entry.length);
   }
+  EXPECT_EQ(queued, (std::vector<std::string>{"WORK\\ONE", "WORK\\TWO", "WORK\\RO"}));
 }
 
 // The dots are names like any other: ".?" fits both, "." is the start
@@ -91,30 +138,32 @@ TEST(ScanDirectory, DotsAreMatchesToo) {
   EXPECT_EQ(machine.Run(".?").where, "C:\\UTIL");
 }
 
-// 400 names a directory, counted from the first; the rest are neither
-// tested nor recorded. The name is looked for anywhere, so the quick look
-// (which wants it at the start) passes and the root scan of C decides.
-TEST(ScanDirectory, StopsAfterTheFourHundredthName) {
+// However many siblings a directory has, each is seen: the last of them,
+// and a directory below the last, whatever stands before them. The name is
+// looked for anywhere, so the quick look (which wants it at the start)
+// passes and the walk of C decides.
+TEST(ScanDirectory, SeesEverySubdirectoryOfALargeDirectory) {
   struct Case {
-    int before;  // subdirectories listed before the target
-    bool found;
+    int before;        // subdirectories listed before the target
+    const char* tail;  // what is typed
+    const char* where;
   };
-  for (const Case& c : {Case{399, true}, Case{400, false}}) {
+  for (const Case& c : {Case{399, "*ARGET", "C:\\TARGET"}, Case{400, "*ARGET", "C:\\TARGET"},
+                        Case{449, "*ARGET", "C:\\TARGET"}, Case{2000, "*ARGET", "C:\\TARGET"},
+                        Case{449, "*ELOW", "C:\\TARGET\\BELOW"}}) {
     sim::Sim machine;
     for (int i = 1; i <= c.before; ++i) {
       char name[16];
-      std::snprintf(name, sizeof name, "C:\\S%03d", i);
+      std::snprintf(name, sizeof name, "C:\\S%04d", i);
       machine.Dir(name);
     }
-    machine.Dir("C:\\TARGET");
-    sim::RunResult run = machine.Run("*ARGET");
-    EXPECT_EQ(run.where, c.found ? "C:\\TARGET" : "C:\\") << c.before << " before";
+    machine.Dir("C:\\TARGET\\BELOW");
+    sim::RunResult run = machine.Run(c.tail);
+    EXPECT_EQ(run.where, c.where) << c.before << " before, " << c.tail;
   }
 }
 
-TEST(ScanDirectory, FilesDoNotCountButStillEndTheScanAtTheCap) {
-  // 400 entries of which some are files: the cap counts names recorded, and
-  // is tested after every entry.
+TEST(ScanDirectory, FilesDoNotCount) {
   sim::Sim machine;
   for (int i = 1; i <= 500; ++i) {
     char name[16];

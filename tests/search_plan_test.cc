@@ -2,11 +2,13 @@
 // limits, and drives that cannot be read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "driver/search_state.h"
+#include "memory_storage.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -170,10 +172,10 @@ TEST(SearchPlan, AKeyBeforeEscHidesIt) {
   EXPECT_EQ(run.where, "C:\\UTIL\\DEEP\\TARGET");
 }
 
-// Below a root, names 1 and 2 are "." and ".."; of a directory with more
-// than 400 subdirectories only the first 398 others join the walk.
-TEST(SearchPlan, AWideDirectoryContributesItsFirstNamesOnly) {
-  for (int under : {398, 399}) {
+// Below a root, names 1 and 2 are "." and ".."; every other subdirectory of
+// a wide directory joins the walk, the last as well as the first.
+TEST(SearchPlan, EveryNameOfAWideDirectoryJoinsTheWalk) {
+  for (int under : {1, 398, 399, 450}) {
     sim::Sim machine{"C:\\BIG"};
     for (int i = 1; i <= 450; ++i) {
       char name[16];
@@ -183,8 +185,27 @@ TEST(SearchPlan, AWideDirectoryContributesItsFirstNamesOnly) {
     char target[32];
     std::snprintf(target, sizeof target, "C:\\BIG\\B%03d\\TARGET", under);
     machine.Dir(target);
-    EXPECT_EQ(machine.Run("TARGET").where, under == 398 ? target : "C:\\") << under;
+    EXPECT_EQ(machine.Run("TARGET").where, target) << under;
   }
+}
+
+// The platform is told of every directory the walk queues before the walk
+// lists it, and the walk lists them in that order: what a platform that
+// reads ahead is told is exactly what the walk will list next.
+TEST(SearchPlan, ThePlatformIsToldEachQueuedDirectoryInTheOrderItIsListed) {
+  sim::Sim machine{"C:\\A\\X", "C:\\A\\Y\\DEEP", "C:\\B", "D:\\E\\F", "C:\\UTIL"};
+  machine.Dir("C:\\A\\HIDDEN", 16 | 2).Dir("C:\\B\\RO", 16 | 1).File("C:\\A\\FILE");
+  machine.Cwd("C:\\UTIL");
+  EXPECT_EQ(machine.Run("NOWHERE").where, "C:\\UTIL");
+  EXPECT_EQ(memory_storage::Queued(),
+            (Listing{"C:\\A", "C:\\B", "C:\\UTIL", "C:\\A\\X", "C:\\A\\Y", "C:\\B\\RO",
+                     "C:\\A\\Y\\DEEP", "D:\\E", "D:\\E\\F"}));
+  const Listing& listed = memory_storage::Listed();
+  ASSERT_GE(listed.size(), 11u);
+  EXPECT_EQ(Listing(listed.end() - 11, listed.end()),
+            (Listing{"C:\\", "C:\\A", "C:\\B", "C:\\UTIL", "C:\\A\\X", "C:\\A\\Y", "C:\\B\\RO",
+                     "C:\\A\\Y\\DEEP", "D:\\", "D:\\E", "D:\\E\\F"}))
+      << "the deep search: each root, then what was queued, in order";
 }
 
 TEST(SearchPlan, ADriveThatIsNotReadyIsPassedSilently) {
@@ -212,7 +233,7 @@ TEST(SearchPlan, QueuePoolLimits) {
     uint32_t poolBytes;
     bool fatal;
   };
-  for (const Case& c : {Case{60000, false}, Case{2000, true}}) {
+  for (const Case& c : {Case{27000, false}, Case{2000, true}}) {
     sim::Sim machine;
     for (int i = 1; i <= 400; ++i) {
       char name[16];

@@ -39,7 +39,6 @@ void ResetAll() {
   // them once); a test that narrowed one must not narrow the next test's.
   state.parts.limit = 0;
   state.offeredPaths.limit = 0;
-  state.nameList.limit = 0;
   state.dirQueue.limit = 0;
 }
 

@@ -145,6 +145,12 @@ void ResetEnumeration() {
 
 }  // namespace machine::detail
 
+void DirectoryQueued(int16_t drive, const Text& parent, const uint8_t* name, uint16_t nameLength) {
+  storage::WalkQueued(drive,
+                      std::string_view(reinterpret_cast<const char*>(parent.bytes), parent.length),
+                      std::string_view(reinterpret_cast<const char*>(name), nameLength));
+}
+
 void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, int16_t& result) {
   using namespace machine::detail;
   BeginCall();

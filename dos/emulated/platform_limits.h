@@ -9,21 +9,29 @@
 constexpr uint16_t kTextCapacity = 4352;
 constexpr uint32_t kPartsPoolBytes = 2048;            // the tail is cut at 1,023 characters
 constexpr uint32_t kOfferedPoolBytes = 100u * 4352u;  // 100 paths of any length
-constexpr uint32_t kNamePoolBytes = 400u * 256u;      // 400 names of up to 255 bytes
-constexpr uint32_t kQueuePoolBytes = 64u << 20;       // pages are only touched as the queue grows
+// The walk's queue, which also holds the names of the directory being
+// scanned: the simulated machine gives it at most this much, as DOS gives
+// Q.COM what memory it has (a test may set less); the host as much as the
+// system gives.
+constexpr uint32_t kSimulatedQueuePoolBytes = 1u << 20;
 
-// The queue's ring as a plain array of the program's own memory.
-template <uint32_t Bytes>
-struct PlainQueueRing {
-  uint8_t bytes[Bytes];
+// The queue's ring in the program's own memory, grown as the walk needs it.
+struct QueueRingStorage {
+  uint8_t* bytes;
+  uint32_t capacity;
 
-  static constexpr uint32_t Capacity() { return Bytes; }
+  uint32_t Capacity() const { return capacity; }
+  // Defined by the platform: the host grows as far as the system allows and
+  // ends the walk with a clear error where it cannot; the simulated machine
+  // stops at kSimulatedQueuePoolBytes.
+  bool Grow(uint32_t atLeast);
   void Write(uint32_t at, const uint8_t* from, uint32_t count) {
     __builtin_memcpy(bytes + at, from, count);
   }
   void Read(uint32_t at, uint8_t* to, uint32_t count) const {
     __builtin_memcpy(to, bytes + at, count);
   }
+  void Move(uint32_t to, uint32_t from, uint32_t count) {
+    __builtin_memmove(bytes + to, bytes + from, count);
+  }
 };
-
-using QueueRingStorage = PlainQueueRing<kQueuePoolBytes>;

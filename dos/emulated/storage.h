@@ -50,4 +50,10 @@ int16_t List(int drive, const Components& dir, std::vector<Entry>& entries);
 // skip the lookups. A storage may use the call to read ahead.
 bool ExpectWalkListing(int drive, std::string_view path);
 
+// The walk has queued directory `name` of `parent` (presented names joined
+// by "\", "" for the root) of `drive`: it will list it after every directory
+// it queued before. No answer depends on it; a storage that reads ahead
+// reads exactly these, in this order (posix/), memory/ records them.
+void WalkQueued(int drive, std::string_view parent, std::string_view name);
+
 }  // namespace storage

@@ -7,12 +7,14 @@
 // The queue's ring is not in SearchState: it runs from the paragraph after
 // the stack, past the end of the segment, up to the end of the memory DOS
 // gave the program (a .COM program owns every paragraph below the segment
-// number in offset 2 of its program segment prefix). q_com.ld reserves the
-// least of it, 31,744 bytes, and the start-up refuses to run without them,
-// so the queue never holds less than it did when it shared the segment:
-// about 1,500 waiting directories at an average depth of two names, each
-// costing 2 bytes and its path. DOS usually gives the program many times
-// that.
+// number in offset 2 of its program segment prefix). The names of the
+// directory being scanned go there too, as the entries they become, so a
+// directory of any number of subdirectories is seen whole as far as that
+// memory goes. q_com.ld reserves the least of it, 61,440 bytes, and the
+// start-up refuses to run without them: 5,000 waiting directories at 12
+// bytes each, as an entry costs 4 bytes and what its path does not share
+// with the entry before (usually its own 8.3 name, or less). DOS usually
+// gives the program many times that.
 #pragma once
 
 #include <stdint.h>
@@ -22,7 +24,6 @@
 constexpr uint16_t kTextCapacity = 132;
 constexpr uint32_t kPartsPoolBytes = 132;           // the components of one tail
 constexpr uint32_t kOfferedPoolBytes = 100u * 67u;  // 100 paths of 66 bytes and a spare
-constexpr uint32_t kNamePoolBytes = 400u * 12u;     // 400 names of 8 + 1 + 3
 
 // The queue's ring in memory beyond the segment, addressed paragraph by
 // paragraph from `segment`. Contract: a block is at most FFF0h bytes, which
@@ -42,4 +43,8 @@ struct QueueRingStorage {
     dos::FarRead(static_cast<uint16_t>(segment + (at >> 4)), static_cast<uint16_t>(at & 15), to,
                  static_cast<uint16_t>(count));
   }
+  // DOS gave the program what it has at the start; a ring of a fixed size
+  // never wraps over itself when it grows, so Move is never called.
+  static bool Grow(uint32_t) { return false; }
+  static void Move(uint32_t, uint32_t, uint32_t) {}
 };

@@ -36,7 +36,7 @@ SECTIONS
      segment. */
   .queue (NOLOAD) : ALIGN(16) {
     __queue_start = .;
-    . += 31744;
+    . += 61440;
   }
   __paragraphs_needed = (. + 15) / 16;
 

@@ -249,6 +249,12 @@ TEST(HostStorage, AWalkOpensEachDirectoryOnceAndLooksUpWithoutListing) {
     }
     std::vector<storage::Entry> entries;
     ASSERT_EQ(storage::List(kC, dir, entries), 0);
+    // And queues its subdirectories, as the core's walk does.
+    std::string path;
+    for (const std::string& name : dir) path += (path.empty() ? "" : "\\") + name;
+    for (const storage::Entry& entry : entries) {
+      if ((entry.attribute & 16) != 0) storage::WalkQueued(kC, path, entry.name);
+    }
   }
   EXPECT_EQ(host_storage::DirectoriesOpened() - before, walk.size());
 }

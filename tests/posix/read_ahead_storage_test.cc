@@ -51,9 +51,11 @@ TEST_F(ReadAheadStorage, ADirectoryReadAheadGivesWhatItsReadingSaw) {
     std::string error;
     ASSERT_TRUE(host_storage::ConfigureDrives(("C=" + tree.root()).c_str(), error)) << error;
     EXPECT_EQ(Names({}), "A B ");
+    storage::WalkQueued(kC, "", "A");
+    storage::WalkQueued(kC, "", "B");
     const uint64_t before = host_storage::DirectoriesOpened();
     // The walk's first request below the root: the threads start and read
-    // A and B, the two directories the walk will ask for.
+    // A and B, the two directories the walk said it queued.
     ASSERT_TRUE(storage::ExpectWalkListing(kC, "A"));
     if (c.readAhead[0] != '0') {
       for (int wait = 0; wait < 2000 && host_storage::DirectoriesOpened() - before < 2; ++wait) {
@@ -63,8 +65,10 @@ TEST_F(ReadAheadStorage, ADirectoryReadAheadGivesWhatItsReadingSaw) {
     }
     ASSERT_EQ(mkdir(tree.Path("b/late").c_str(), 0755), 0);
     EXPECT_EQ(Names({"A"}), "X ");
+    storage::WalkQueued(kC, "A", "X");
     ASSERT_TRUE(storage::ExpectWalkListing(kC, "B"));
     EXPECT_EQ(Names({"B"}), c.listedB);
+    storage::WalkQueued(kC, "B", "Y");
     // A and B were not read again: besides them only X and Y, which the
     // walk now expects, may have been read (ahead).
     EXPECT_LE(host_storage::DirectoriesOpened() - before, 4u);

@@ -23,8 +23,8 @@ constexpr const char* kNotReadingAhead = "0";
 
 // Two drives of about 1,500 directories, made the same way every run: mixed
 // case, upper-case twins and names a DOS path cannot carry (shown by alias),
-// hidden directories, files and links, a directory with more subdirectories
-// than the walk records (420: the walk takes 398 of them), and AIM
+// hidden directories, files and links, a directory of 420 subdirectories
+// (more than DOS's 400 names a directory, all of which the walk takes), and AIM
 // directories at every depth below the roots for a search that offers each.
 struct Trees {
   std::vector<Node> nodes;
@@ -42,7 +42,7 @@ Trees WalkTrees() {
     nodes.push_back({'d', name});
     if (i % 50 == 0 || i >= 396) {
       nodes.push_back({'d', std::string(name) + "/aim" + (name + 7)});
-      if (i < 398) ++trees.reachableAims;
+      ++trees.reachableAims;
     }
   }
   uint32_t seed = 20260401;
@@ -187,8 +187,7 @@ TEST_F(ReadAhead, TheWalkFindsTheSameWithAndWithoutReadingAhead) {
     EXPECT_FALSE(with.handOff.empty());
   }
   // What the walk saw: every AIM it reaches, level by level, the wide
-  // directory's last recorded subdirectories but not those past them,
-  // nothing hidden.
+  // directory's last subdirectories too, nothing hidden.
   const Outcome all = RunQ({"aim", "/a"}, kReadingAhead, everyAnswerC);
   const std::vector<std::string> offered = Offered(all.out, tree_);
   EXPECT_GT(trees_.reachableAims, 50u);
@@ -200,7 +199,7 @@ TEST_F(ReadAhead, TheWalkFindsTheSameWithAndWithoutReadingAhead) {
         << before << " " << after;
   }
   EXPECT_NE(all.out.find(tree_.Path("c/wide/w397/aimw397") + ">"), std::string::npos);
-  EXPECT_EQ(all.out.find(tree_.Path("c/wide/w398/aimw398") + ">"), std::string::npos);
+  EXPECT_NE(all.out.find(tree_.Path("c/wide/w419/aimw419") + ">"), std::string::npos);
   EXPECT_EQ(all.out.find("aimhidden"), std::string::npos);
   EXPECT_NE(all.out.find("/aim back\\slash"), std::string::npos);  // an aliased AIM
   EXPECT_NE(RunQ({"targetdeep"}, kReadingAhead, "").handOff.find("/targetdeep|"),

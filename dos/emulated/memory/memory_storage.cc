@@ -25,6 +25,7 @@ struct Drive {
 
 std::array<std::optional<Drive>, 27> drives;  // 1 = A
 std::vector<std::string> listed;
+std::vector<std::string> queued;
 
 int DriveNumber(char letter) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
@@ -115,6 +116,7 @@ bool Add(std::string_view path, uint8_t attribute) {
 void Reset() {
   for (auto& drive : drives) drive.reset();
   listed.clear();
+  queued.clear();
 }
 
 void AddDrive(char letter) {
@@ -151,6 +153,8 @@ bool FailListing(std::string_view directory, size_t after, int16_t code) {
 const std::vector<std::string>& Listed() { return listed; }
 
 void ClearListed() { listed.clear(); }
+
+const std::vector<std::string>& Queued() { return queued; }
 
 }  // namespace memory_storage
 
@@ -191,5 +195,13 @@ int16_t List(int drive, const Components& dir, std::vector<Entry>& entries) {
 
 // Every request resolves name by name here, so that the tests see each lookup.
 bool ExpectWalkListing(int, std::string_view) { return false; }
+
+void WalkQueued(int drive, std::string_view parent, std::string_view name) {
+  std::string path{static_cast<char>('A' + drive - 1), ':', '\\'};
+  path.append(parent);
+  if (!parent.empty()) path.push_back('\\');
+  path.append(name);
+  memory_storage::queued.push_back(std::move(path));
+}
 
 }  // namespace storage

@@ -44,4 +44,8 @@ bool FailListing(std::string_view directory, size_t after, int16_t code);
 const std::vector<std::string>& Listed();
 void ClearListed();
 
+// Every directory the walk said it queued since the last Reset, in order,
+// as "C:\DOS\BIN".
+const std::vector<std::string>& Queued();
+
 }  // namespace memory_storage

@@ -18,6 +18,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "host_texts.h"
 #include "low_level.h"
 #include "machine.h"
+#include "platform_limits.h"
 #include "shell_files.h"
 #include "terminal_console.h"
 #include "typed_path.h"
@@ -203,9 +205,31 @@ bool StartWhereTheProcessStands() {
   return true;
 }
 
+// The walk holds every directory it has yet to walk, so a tree large enough
+// can use up the memory the process may have. That ends the run as a miss
+// does, with a line that says why, rather than with a signal or a walk that
+// silently skipped what it could not hold. The threads that read ahead may
+// meet it too: the line is written with write() alone and the process ends
+// at once, from whichever thread.
+[[noreturn]] void WalkOutOfMemory() {
+  static const char kLine[] = "q: the walk ran out of memory\n";
+  ssize_t ignored = write(2, kLine, sizeof kLine - 1);
+  (void)ignored;
+  console::RestoreTerminal();
+  _exit(1);
+}
+
 }  // namespace
 
 uint8_t ArgumentSeparator() { return host_texts::kArgumentSeparator; }
+// The host gives the queue what the system gives the process.
+bool QueueRingStorage::Grow(uint32_t atLeast) {
+  void* grown = realloc(bytes, atLeast);
+  if (grown == nullptr) WalkOutOfMemory();
+  bytes = static_cast<uint8_t*>(grown);
+  capacity = atLeast;
+  return true;
+}
 
 void CommandTail(Text& tail) {
   const std::string text = host_texts::CommandTail(arguments);
@@ -400,6 +424,7 @@ int main(int argc, char** argv) {
   }
   if (!StartWhereTheProcessStands()) return 2;
   console::StartConsole();
+  std::set_new_handler(WalkOutOfMemory);
   if (request.action == host_options::Action::kBack) return GoBack();
   // One argument that names a directory as cd reads it is that directory;
   // anything else is the DOS program's to read.

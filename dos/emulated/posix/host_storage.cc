@@ -115,7 +115,19 @@ class HostStorage {
                  std::string& presented, bool& isDirectory);
   int16_t List(int drive, const storage::Components& dir, std::vector<storage::Entry>& out);
   bool ExpectWalk(int drive, std::string_view path);
+  void Queued(int drive, std::string_view parent, std::string_view name);
   void Forget();
+  void Record(bool on) {
+    walk_.Record(on);
+    recording_ = on;
+    listed_.clear();
+  }
+  std::vector<std::string> ReadAhead() { return walk_.Recorded(); }
+  std::vector<std::string> Listed() {
+    std::vector<std::string> out;
+    out.swap(listed_);
+    return out;
+  }
 
  private:
   const Listing& Cached(const std::string& hostPath);
@@ -134,6 +146,10 @@ class HostStorage {
   read_ahead::Walk walk_;
   Place last_;  // the last directory listed, and its listing
   Listing lastListing_;
+  uint64_t listingsMade_ = 0;  // number of lastListing_
+  size_t queuedFrom_ = 0;      // where in lastListing_ the next queued name is looked for
+  bool recording_ = false;
+  std::vector<std::string> listed_;
   std::vector<Place> chains_;                            // the start-up's
   std::list<std::pair<std::string, Listing>> listings_;  // most recent first
   std::unordered_map<std::string, std::list<std::pair<std::string, Listing>>::iterator> byPath_;
@@ -352,7 +368,8 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
     last_.presented.clear();
     last_.host = root;
     last_.rootLength = root.size();
-    walk_.Begin(drive, root, lastListing_);
+    last_.derived = true;
+    walk_.Begin(drive, root);
   } else if (walk_.Expect(drive, dir)) {
     walk_.Take(reader_, lastListing_, last_);
   } else {
@@ -368,7 +385,11 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
     last_.presented = std::move(presented);
     last_.host = std::move(hostPath);
     last_.rootLength = root.size();
+    last_.derived = false;
   }
+  ++listingsMade_;
+  queuedFrom_ = 0;
+  if (recording_) listed_.push_back(last_.host);
   // Another drive's tree is that drive's walk to make: a walk that reaches
   // its root finds it empty, so that a drive within a drive (C at $HOME,
   // D at /) is never walked twice.
@@ -405,6 +426,23 @@ bool HostStorage::ExpectWalk(int drive, std::string_view path) {
   // The walk below a root has begun: only now may threads read ahead.
   walk_.Engage();
   return true;
+}
+
+// The walk queues names of the directory it listed last, in the order the
+// listing gave them, so each is looked for from where the one before was.
+void HostStorage::Queued(int drive, std::string_view parent, std::string_view name) {
+  if (last_.drive != drive || last_.presented != parent) return;
+  const std::vector<Item>& items = lastListing_.items;
+  size_t at = queuedFrom_;
+  while (at < items.size() && lastListing_.Presented(items[at]) != name) ++at;
+  if (at == items.size()) {
+    const Item* entry = lastListing_.Match(name);
+    if (entry == nullptr) return;
+    at = static_cast<size_t>(entry - items.data());
+  }
+  queuedFrom_ = at + 1;
+  walk_.Queued(last_, listingsMade_, lastListing_.Host(items[at]),
+               lastListing_.Presented(items[at]));
 }
 
 bool HostStorage::Present(int drive, const std::vector<std::string>& hostNames,
@@ -477,6 +515,10 @@ bool ExpectWalkListing(int drive, std::string_view path) {
   return Storage().ExpectWalk(drive, path);
 }
 
+void WalkQueued(int drive, std::string_view parent, std::string_view name) {
+  Storage().Queued(drive, parent, name);
+}
+
 }  // namespace storage
 
 namespace host_storage {
@@ -503,5 +545,11 @@ bool HostPath(int drive, const storage::Components& dir, std::string& hostPath) 
 void ForgetListings() { Storage().Forget(); }
 
 uint64_t DirectoriesOpened() { return host_listing::DirectoriesOpened(); }
+
+void RecordWalk(bool on) { Storage().Record(on); }
+
+std::vector<std::string> ReadAheadRecorded() { return Storage().ReadAhead(); }
+
+std::vector<std::string> ListedRecorded() { return Storage().Listed(); }
 
 }  // namespace host_storage

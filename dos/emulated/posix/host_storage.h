@@ -48,4 +48,12 @@ void ForgetListings();
 // walk does not list a directory's ancestors again for every find.
 uint64_t DirectoriesOpened();
 
+// For the tests: from now on records the host path of every directory the
+// storage lists, in order, and of every one the walk's read-ahead reads, in
+// the order it claimed them; each function below hands its record over and
+// starts it afresh.
+void RecordWalk(bool on);
+std::vector<std::string> ReadAheadRecorded();
+std::vector<std::string> ListedRecorded();
+
 }  // namespace host_storage

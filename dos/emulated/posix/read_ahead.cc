@@ -129,15 +129,49 @@ void Walk::Fifo::Clear() {
   used_ = 0;
 }
 
-void Walk::Begin(int drive, const std::string& rootHost, const host_listing::Listing& root) {
+void Walk::Begin(int drive, const std::string& rootHost) {
   std::unique_lock<std::mutex> lock(mutex_);
   Forget();
   drive_ = drive;
   rootLength_ = rootHost.size();
-  const uint64_t parent = AddParent(rootHost, "", true);
-  AddChildren(root, kNamesRecorded, parent);
-  ReleaseUnused();
-  if (idleWorkers_ > 0) workCv_.notify_all();
+}
+
+void Walk::Queued(const Place& parent, uint64_t listing, std::string_view host,
+                  std::string_view shown) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (parent.drive != drive_ || drive_ == 0) return;
+  if (parents_.empty() || listing != parentListing_) {
+    AddParent(parent.host, parent.presented, parent.derived);
+    parentListing_ = listing;
+  }
+  const bool aliased = !IsUpperOf(shown, host);
+  Node node;
+  node.bytes = names_.Add(host, aliased ? shown : std::string_view());
+  node.hostLength = host.size();
+  node.parent = static_cast<uint32_t>(firstParent_ + parents_.size() - 1);
+  node.aliasLength = aliased ? static_cast<uint8_t>(shown.size()) : 0;
+  node.state = kWaiting;
+  node.slot = 0;
+  nodes_.push_back(node);
+  // Idle threads are woken once a refill's worth can be claimed; the rest
+  // wake at the next take.
+  if (idleWorkers_ > 0 && CanClaim()) {
+    const uint64_t end = first_ + nodes_.size();
+    if (std::min(end, first_ + kWindow) - claim_ == kRefill) workCv_.notify_all();
+  }
+}
+
+void Walk::Record(bool on) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  recording_ = on;
+  recorded_.clear();
+}
+
+std::vector<std::string> Walk::Recorded() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  std::vector<std::string> out;
+  out.swap(recorded_);
+  return out;
 }
 
 bool Walk::Expect(int drive, std::string_view path) {
@@ -202,13 +236,14 @@ void Walk::Take(host_listing::Reader& reader, host_listing::Listing& listing, Pl
   std::unique_lock<std::mutex> lock(mutex_);
   place = HeadPlace();
   const Node& head = nodes_.front();
-  const bool derived = parents_[head.parent - firstParent_].derived && head.aliasLength == 0;
+  place.derived = parents_[head.parent - firstParent_].derived && head.aliasLength == 0;
   ++takes_;
   if (nodes_.front().state != kRead) ++takesNotReady_;
   if (nodes_.front().state == kWaiting) {
     // Not claimed by any thread: read it here, at once.
     nodes_.front().state = kReading;
     claim_ = std::max(claim_, first_ + 1);
+    if (recording_) recorded_.push_back(place.host);
     lock.unlock();
     reader.Read(place.host, system_, listing);
     lock.lock();
@@ -225,14 +260,6 @@ void Walk::Take(host_listing::Reader& reader, host_listing::Listing& listing, Pl
     read.state = kReading;  // its slot is free again
   }
   DropFront();
-  size_t children = 0;
-  for (const host_listing::Item& item : listing.items) {
-    if (item.attribute == host_listing::kDirectory) ++children;
-  }
-  if (children > 0) {
-    const uint64_t parent = AddParent(place.host, place.presented, derived);
-    AddChildren(listing, kNamesRecorded - 2, parent);
-  }
   ReleaseUnused();
   if (idleWorkers_ > 0 && CanClaim()) {
     const uint64_t end = first_ + nodes_.size();
@@ -296,6 +323,7 @@ void Walk::Work() {
     const uint16_t slot = freeSlots_.back();
     freeSlots_.pop_back();
     HostOf(node, path);
+    if (recording_) recorded_.push_back(path);
     const uint64_t generation = generation_;
     lock.unlock();
     reader.Read(path, system_, slots_[slot]);
@@ -319,6 +347,7 @@ void Walk::Forget() {
   nodes_.clear();
   parents_.clear();
   firstParent_ = 0;
+  parentListing_ = UINT64_MAX;
   names_.Clear();
   paths_.Clear();
   ++generation_;
@@ -337,27 +366,6 @@ uint64_t Walk::AddParent(std::string_view host, std::string_view presented, bool
   parent.derived = derived;
   parents_.push_back(parent);
   return firstParent_ + parents_.size() - 1;
-}
-
-// The subdirectories the walk records, in listing order, at most `limit`.
-void Walk::AddChildren(const host_listing::Listing& listing, size_t limit, uint64_t parent) {
-  size_t added = 0;
-  for (const host_listing::Item& item : listing.items) {
-    if (added == limit) break;
-    if (item.attribute != host_listing::kDirectory) continue;
-    const std::string_view host = listing.Host(item);
-    const std::string_view shown = listing.Presented(item);
-    const bool aliased = !IsUpperOf(shown, host);
-    Node node;
-    node.bytes = names_.Add(host, aliased ? shown : std::string_view());
-    node.hostLength = host.size();
-    node.parent = static_cast<uint32_t>(parent);
-    node.aliasLength = aliased ? static_cast<uint8_t>(shown.size()) : 0;
-    node.state = kWaiting;
-    node.slot = 0;
-    nodes_.push_back(node);
-    ++added;
-  }
 }
 
 void Walk::DropFront() {

@@ -1,16 +1,16 @@
-// The walk as the host storage foresees it, and the threads that read its
+// The walk as the host storage is told it, and the threads that read its
 // directories ahead.
 //
 // The core walks breadth-first and single-threaded: it lists a root, then
-// each directory it queued, in order, and queues the subdirectories of each
-// as the listing shows them: those of attribute 16 exactly, at most 400
-// names a directory with "." and ".." counted below a root. So once a root
-// has been listed, the storage knows which directories the walk will ask
-// for next and in what order, and knows their host names, so that a request
-// needs no resolution of its path and no listing of its parents. Walk keeps
-// that expectation (a FIFO of directories, as small as the names it holds)
-// and, once engaged, lets a few threads read the next of them ahead, in
-// order, within a window of listings. A request it expected is served from
+// each directory it queued, in order. It says each directory it queues as it
+// queues it (storage::WalkQueued), a subdirectory of the directory it listed
+// last, so the storage knows which directories the walk will ask for next
+// and in what order, and knows their host names, so that a request needs no
+// resolution of its path and no listing of its parents. Which directories
+// those are is the core's rule alone: nothing here knows it. Walk keeps that
+// expectation (a FIFO of directories, as small as the names it holds) and,
+// once engaged, lets a few threads read the next of them ahead, in order,
+// within a window of listings. A request it expected is served from
 // what was read; any other is for the caller to read at once. Nothing it
 // does changes an answer: a directory read ahead gives what that reading
 // saw, as a listing taken during a change may on any system.
@@ -38,16 +38,13 @@
 
 namespace read_ahead {
 
-// The names of a directory that the walk records, "." and ".." counted
-// below a root: the core's own limit.
-constexpr size_t kNamesRecorded = 400;
-
 // A directory by both its names.
 struct Place {
   int drive = 0;          // 0: none
   std::string presented;  // presented names joined by "\", "" at the root
   std::string host;       // absolute host path
   size_t rootLength = 0;  // the drive's root is the first rootLength bytes of host
+  bool derived = false;   // presented = host below the root, upper-cased, "\" for "/"
 };
 
 // Threads that reading ahead may use here: `first` when the walk begins,
@@ -73,8 +70,14 @@ class Walk {
   // reads nothing ahead.
   void SetWorkers(Workers workers) { workersWanted_ = workers; }
 
-  // `root` of `drive` was listed: the walk now expects its subdirectories.
-  void Begin(int drive, const std::string& rootHost, const host_listing::Listing& root);
+  // The root `rootHost` of `drive` was listed: a walk of the drive may
+  // begin, and what was expected before is forgotten.
+  void Begin(int drive, const std::string& rootHost);
+
+  // The walk queued the entry `host` (shown as `shown`) of the directory
+  // `parent`, listed as listing number `listing` of the storage: it now
+  // expects it after all it expected before.
+  void Queued(const Place& parent, uint64_t listing, std::string_view host, std::string_view shown);
 
   // True when `dir` (or the presented path `path`) is the directory the walk
   // expects next, or one a little further on, in which case those before it
@@ -95,6 +98,12 @@ class Walk {
 
   // Ends the threads and forgets the walk.
   void Stop();
+
+  // For the tests: from now on keeps the host path of every directory the
+  // walk had read (ahead or at once), in the order they were claimed for
+  // reading; Recorded hands them over and starts afresh.
+  void Record(bool on);
+  std::vector<std::string> Recorded();
 
  private:
   enum State : uint8_t { kWaiting, kReading, kRead };
@@ -142,7 +151,6 @@ class Walk {
   void StartWorkers(unsigned count);
   bool CanClaim() const;
   void Forget();  // mutex held
-  void AddChildren(const host_listing::Listing& listing, size_t limit, uint64_t parent);
   uint64_t AddParent(std::string_view host, std::string_view presented, bool derived);
   void DropFront();  // mutex held
   void ReleaseUnused();
@@ -163,6 +171,7 @@ class Walk {
   uint64_t first_ = 0;  // number of nodes_.front()
   std::deque<Parent> parents_;
   uint64_t firstParent_ = 0;
+  uint64_t parentListing_ = UINT64_MAX;  // the storage's listing that parents_.back() is
   Fifo names_;
   Fifo paths_;
   uint64_t generation_ = 0;
@@ -191,6 +200,9 @@ class Walk {
   unsigned takes_ = 0;
   unsigned takesNotReady_ = 0;
   bool stop_ = false;
+
+  bool recording_ = false;
+  std::vector<std::string> recorded_;
 };
 
 }  // namespace read_ahead
