@@ -1,16 +1,50 @@
-# Sourced from bash at the top of a clone: installs what is missing, builds
-# q, and loads the shell function q into this shell.
-#   source ./quickstart.bash && q doc
-# zsh and fish: build the same way, then source shell/q.zsh or shell/q.fish
-# with Q_PROGRAM set to build/dos/emulated/posix/q.
+# quickstart.bash: builds q at the top of a clone on a Debian machine,
+# installing (apt-get) only what building it needs when that is missing, and
+# says what it did.
+#   source ./quickstart.bash   bash: builds, and loads the function q here
+#   bash quickstart.bash       any shell: builds, and prints how to load q
+# The tests, the DOS build and DOSBox are ./test.sh's.
 __q_quickstart() {
-  unset -f __q_quickstart
-  local top
+  local top program status=0 started missing=() package sudo=()
   top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd) || return
-  "$top/scripts/install-deps.sh" || return
-  cmake -S "$top" -B "$top/build" >/dev/null || return
-  cmake --build "$top/build" -j"$(nproc)" --target q >/dev/null || return
-  # shellcheck source=shell/q.bash
-  Q_PROGRAM=$top/build/dos/emulated/posix/q source "$top/shell/q.bash"
+  for package in cmake g++ make; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+      missing+=("$package")
+  done
+  if [[ ${#missing[@]} -gt 0 ]]; then
+    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+    echo "quickstart: installing ${missing[*]} (apt-get)"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+      "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+        --no-install-recommends "${missing[@]}" >/dev/null || return
+  fi
+  started=$SECONDS
+  program=$top/build/dos/emulated/posix/q
+  echo "quickstart: building $program"
+  # BUILD_TESTING=OFF: the tests want GoogleTest, which q does not.
+  { cmake -S "$top" -B "$top/build" -DBUILD_TESTING=OFF &&
+    cmake --build "$top/build" -j"$(nproc)" --target q; } >"$top/build.log" 2>&1 || status=$?
+  if [[ $status -ne 0 ]]; then
+    cat "$top/build.log"
+    echo "quickstart: the build failed"
+    return "$status"
+  fi
+  echo "quickstart: built in $((SECONDS - started)) s (log: $top/build.log)"
+  if [[ ${BASH_SOURCE[0]} != "$0" ]]; then
+    # shellcheck disable=SC1091 # the shell file is checked on its own
+    Q_PROGRAM=$program source "$top/shell/q.bash" || return
+    echo "quickstart: the function q is loaded in this shell: try q doc"
+  fi
+  echo "To keep it: sudo cmake --install $top/build (q goes to /usr/local/bin), then"
+  echo "  bash, in ~/.bashrc:                    eval \"\$(q --init bash)\""
+  echo "  zsh, in ~/.zshrc:                      eval \"\$(q --init zsh)\""
+  echo "  fish, in ~/.config/fish/config.fish:   q --init fish | source"
 }
-__q_quickstart
+if __q_quickstart; then
+  unset -f __q_quickstart
+else
+  unset -f __q_quickstart
+  # Sourced, the failure is the source's; run, the script's.
+  # shellcheck disable=SC2317 # return works only when sourced
+  return 1 2>/dev/null || exit 1
+fi

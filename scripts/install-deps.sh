@@ -7,7 +7,7 @@ packages=(
   binutils                                    # ld and objcopy for Q.COM
   dosbox mtools dosfstools genisoimage        # the DOS build's test platform and its disks
   bash zsh fish shellcheck groff-base         # the shell functions, their checks, the man page
-  dpkg-dev file util-linux                    # packaging test, setpriv for dropping root
+  dpkg-dev file lintian util-linux            # packaging test, setpriv for dropping root
 )
 missing=()
 for package in "${packages[@]}"; do

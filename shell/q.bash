@@ -1,43 +1,31 @@
-# q.bash: sourced by bash, defines the function q, or the name given as the
-# first argument (`source q.bash j` defines j), that runs the program q and
-# makes its change of directory last in this shell.
+# q.bash: loaded by bash, defines the function q that runs the program q and
+# makes its change of directory last in this shell. Load it from ~/.bashrc
+# with `eval "$(q --init bash)"`, or source this file (`source q.bash j`
+# defines j instead of q).
 #
 # A process cannot move its parent shell, so the program hands its result
 # over in the file named by Q_CWD_FILE: the host path of the final directory,
 # a NUL, every drive's current directory in DOS form (the value for
-# Q_DRIVE_DIRS), a NUL. The function reads both fields as data, never as
+# Q_DRIVE_DIRS), a NUL, the keys typed during the walk that the program read
+# but did not use, a NUL. The function reads the fields as data, never as
 # code, changes directory with cd (so `cd -` goes back) and exports
-# Q_DRIVE_DIRS for the next call.
+# Q_DRIVE_DIRS for the next call. Bash has no way to put those keys into its
+# next command line, so the function asks the program to push them back into
+# the terminal itself (Q_TYPEAHEAD=terminal), where the kernel allows that.
 #
-# The program run is Q_PROGRAM when that is set at source time, else bin/q
+# The program run is Q_PROGRAM when that is set at load time, else bin/q
 # beside the share/q folder holding this file, else q on the PATH.
 #
-# "*" and "?" are the program's own wildcards. A function cannot keep bash
-# from expanding its arguments, so the name is also an alias that turns
-# pathname expansion off (set -f) before the words of the call are expanded;
-# the function turns it back on as the first thing it does, unless the user
-# had it off. Called from a script, where aliases are off, quote them. In a
-# pipeline the function runs in a subshell: it moves nothing, and pathname
-# expansion stays off in this shell; call it on its own. An assignment
-# before the name (Q_DRIVES=... q) reaches only the alias's first command:
-# export such variables instead.
-
-# Remembers whether pathname expansion was on, then turns it off. The alias
-# runs it just before the function's own words are expanded.
-__q_glob_off() {
-  case $- in
-    *f*) __q_glob_was=off ;;
-    *) __q_glob_was=on ;;
-  esac
-  set -f
-}
+# "*" and "?" are the program's own wildcards, and bash expands them before
+# any function sees them. At the prompt, Enter first quotes them: in a line
+# that calls the function, an argument such as *doc or do?s, holding nothing
+# else bash reads specially, becomes '*doc' before bash reads the line (the
+# history keeps it so). The function itself stays one plain command: in
+# lists, pipelines, `time` and scripts it is what any function is. In
+# scripts, and in lines that bash reads without its line editor, quote them.
 
 # __q_run PROGRAM [ARGUMENT...]: one call of the program and its hand-off.
 __q_run() {
-  if [[ ${__q_glob_was-} == on ]]; then
-    set +f
-  fi
-  unset __q_glob_was
   local program=$1
   shift
   local file dir drive_dirs traps signal='' status=0
@@ -49,7 +37,7 @@ __q_run() {
   trap ':' INT
   trap 'signal=HUP' HUP
   trap 'signal=TERM' TERM
-  Q_CWD_FILE=$file "$program" "$@" || status=$?
+  Q_CWD_FILE=$file Q_OLDPWD=${OLDPWD-} Q_TYPEAHEAD=terminal "$program" "$@" || status=$?
   if { IFS= read -r -d '' dir && IFS= read -r -d '' drive_dirs; } <"$file"; then
     export Q_DRIVE_DIRS="$drive_dirs"
     if [[ -n $dir && ! $dir -ef . ]]; then
@@ -66,14 +54,100 @@ __q_run() {
   return "$status"
 }
 
-# __q_define NAME: the function NAME and its alias, bound to the program.
+# The names this file has defined, for the quoting at Enter.
+declare -ga __q_names
+
+# __q_quote_line: in READLINE_LINE, wraps in single quotes each argument of
+# a call of one of __q_names that holds "*", "?" or "[" and nothing else that
+# bash would read specially (quotes, "\", "$", "`", "~", "{", "}", "!"). It
+# reads the line as bash would only as far as it needs: words, quotes,
+# separators, redirections, comments, leading assignments and the reserved
+# words after which a command begins. From a quote left open on the line
+# (its end is on a later line) it leaves the rest as it is.
+__q_quote_line() {
+  local line=$READLINE_LINE name found=''
+  [[ $line == *[*?[]* ]] || return 0
+  for name in "${__q_names[@]}"; do
+    [[ $line =~ (^|[^A-Za-z0-9_])$name([^A-Za-z0-9_]|$) ]] && found=yes
+  done
+  [[ -n $found ]] || return 0
+  local blank='^[[:blank:]]+'
+  local comment=$'^#[^\n]*'
+  local separator=$'^(\\|\\||&&|;;&|;;|;&|\\|&|[|&;()]|\n)'
+  local redirection='^[0-9]*(<<<|<<-|<<|<>|<&|>&|>>|>\||&>>|&>|<|>)'
+  local word="^(\\\$'([^'\\\\]|\\\\.)*'|'[^']*'|\"([^\"\\\\]|\\\\.)*\"|\\\\.|[^[:space:]'\"\\\\;&|()<>])+"
+  local assignment='^[A-Za-z_][A-Za-z0-9_]*(\[[^]]*\])?\+?='
+  local starts_command='^(time|!|if|then|else|elif|while|until|do|\{)$'
+  local wildcard="^[^'\"\\\\\$\`~{}!]*[*?[][^'\"\\\\\$\`~{}!]*\$"
+  local rest=$line out='' token length at_command=yes in_call='' target='' after_time=''
+  while [[ -n $rest ]]; do
+    if [[ $rest =~ $blank ]]; then
+      token=${BASH_REMATCH[0]} length=${#BASH_REMATCH[0]}
+    elif [[ -z $target && $rest =~ $comment ]]; then
+      token=${BASH_REMATCH[0]} length=${#BASH_REMATCH[0]}
+    elif [[ $rest =~ $redirection ]]; then
+      token=${BASH_REMATCH[0]} length=${#BASH_REMATCH[0]}
+      target=yes
+    elif [[ $rest =~ $separator ]]; then
+      token=${BASH_REMATCH[0]} length=${#BASH_REMATCH[0]}
+      at_command=yes in_call='' target=''
+    elif [[ $rest =~ $word ]]; then
+      token=${BASH_REMATCH[0]} length=${#BASH_REMATCH[0]}
+      if [[ -n $target ]]; then
+        target=''
+      elif [[ -n $at_command ]]; then
+        if [[ $token =~ $assignment ]]; then
+          :
+        elif [[ $token =~ $starts_command || $token == -p && -n $after_time ]]; then
+          [[ $token == time ]] && after_time=yes
+        else
+          at_command='' in_call=''
+          for name in "${__q_names[@]}"; do
+            [[ $token == "$name" ]] && in_call=yes
+          done
+        fi
+      elif [[ -n $in_call && $token =~ $wildcard ]]; then
+        token="'$token'"
+      fi
+      [[ $token == time ]] || after_time=''
+    else
+      # A quote or a "\" that the line leaves open: the rest is inside it.
+      out+=$rest
+      break
+    fi
+    out+=$token
+    rest=${rest:length}
+  done
+  if [[ $out != "$line" ]]; then
+    READLINE_LINE=$out
+    READLINE_POINT=${#out}
+  fi
+}
+
+# __q_bind_enter: Enter (and Ctrl-J) in each of readline's keymaps where it
+# accepts the line becomes: quote, then accept. The two steps sit on key
+# sequences that no terminal sends.
+__q_bind_enter() {
+  local map key
+  for map in emacs vi-insert vi-command; do
+    bind -m "$map" -x '"\e[9801~": __q_quote_line' || return
+    bind -m "$map" '"\e[9802~": accept-line'
+    for key in '\C-m' '\C-j'; do
+      if bind -m "$map" -p | command grep -Fxq "\"$key\": accept-line"; then
+        bind -m "$map" "\"$key\": \"\\e[9801~\\e[9802~\""
+      fi
+    done
+  done
+}
+
+# __q_define NAME FROM-FILE: the function NAME, bound to the program.
 __q_define() {
-  local name=$1 program=${Q_PROGRAM-} here
+  local name=$1 from_file=$2 program=${Q_PROGRAM-} here
   if [[ ! $name =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]]; then
     printf 'q.bash: %q cannot name a function\n' "$name" >&2
     return 2
   fi
-  if [[ -z $program ]]; then
+  if [[ -z $program && -n $from_file ]]; then
     here=${BASH_SOURCE[0]}
     if [[ $here == */* ]]; then
       here=${here%/*}
@@ -83,9 +157,10 @@ __q_define() {
     [[ $here == /* ]] || here=$PWD/$here
     if [[ $here == */share/q && -x $here/../../bin/q ]]; then
       program=$here/../../bin/q
-    else
-      program=$(type -P q) || program=''
     fi
+  fi
+  if [[ -z $program ]]; then
+    program=$(type -P q) || program=''
   fi
   if [[ -n $program && $program != /* ]]; then
     program=$PWD/$program
@@ -94,18 +169,33 @@ __q_define() {
     printf 'q.bash: no program q found; set Q_PROGRAM to its path\n' >&2
     return 1
   fi
+  # An alias of that name, left by an older version of this file, would
+  # stand in front of the function.
   unalias -- "$name" 2>/dev/null
   # Only this file's own text and the %q-quoted path are evaluated.
   eval "function $name { __q_run $(printf '%q' "$program") \"\$@\"; }"
-  # The name is meant to expand now, once.
-  # shellcheck disable=SC2139
-  alias -- "$name=__q_glob_off; $name"
+  local known
+  for known in "${__q_names[@]}"; do
+    [[ $known == "$name" ]] && name=''
+  done
+  [[ -z $name ]] || __q_names+=("$name")
+  if [[ $- == *i* ]]; then
+    __q_bind_enter 2>/dev/null
+  fi
+  return 0
 }
 
+# Run from its own file, the text may be given a name: `source q.bash j`.
 # Sourced with no arguments, bash leaves the caller's in $1 and records the
-# file itself as the only argument of this frame.
-if [[ ${BASH_ARGC[0]-} == 1 && ${BASH_ARGV[0]-} == "${BASH_SOURCE[0]}" ]]; then
-  __q_define q
+# file itself as the only argument of this frame. Evaluated from
+# `eval "$(q --init bash)"`, $1 is whatever the eval's caller had, and
+# BASH_SOURCE names that caller's file, which does not define __q_define.
+if [[ -f ${BASH_SOURCE[0]-} ]] && command grep -q '^__q_define()' -- "${BASH_SOURCE[0]}" 2>/dev/null; then
+  if [[ ${BASH_ARGC[0]-} == 1 && ${BASH_ARGV[0]-} == "${BASH_SOURCE[0]}" ]]; then
+    __q_define q file
+  else
+    __q_define "${1:-q}" file
+  fi
 else
-  __q_define "${1:-q}"
+  __q_define q ''
 fi

@@ -1,15 +1,18 @@
-# q.fish: sourced by fish, defines the function q, or the name given as the
-# first argument (`source q.fish j` defines j), that runs the program q and
-# makes its change of directory last in this shell.
+# q.fish: loaded by fish, defines the function q that runs the program q and
+# makes its change of directory last in this shell. Load it from
+# ~/.config/fish/config.fish with `q --init fish | source`, or source this
+# file (`source q.fish j` defines j instead of q).
 #
 # A process cannot move its parent shell, so the program hands its result
 # over in the file named by Q_CWD_FILE: the host path of the final directory,
 # a NUL, every drive's current directory in DOS form (the value for
-# Q_DRIVE_DIRS), a NUL. The function reads both fields as data, never as
-# code, changes directory with fish's cd (so `cd -` and prevd go back) and
-# exports Q_DRIVE_DIRS for the next call.
+# Q_DRIVE_DIRS), a NUL, the keys typed during the walk that the program read
+# but did not use, a NUL. The function reads the fields as data, never as
+# code, changes directory with fish's cd (so `cd -` and prevd go back),
+# exports Q_DRIVE_DIRS for the next call, and puts the text of those keys
+# into the next command line (running it when the keys ended with Enter).
 #
-# The program run is Q_PROGRAM when that is set at source time, else bin/q
+# The program run is Q_PROGRAM when that is set at load time, else bin/q
 # beside the share/q folder holding this file, else q on the PATH.
 #
 # "*" and "?" are the program's own wildcards, but fish expands them before
@@ -56,7 +59,8 @@ function $__q_name -V __q_program -d 'Go to a directory named in full or in part
     function __q_hold_signal --on-signal INT --on-signal HUP --on-signal TERM
         set -g __q_signal $argv[1]
     end
-    Q_CWD_FILE=$file $__q_program $argv
+    # fish keeps no OLDPWD; an inherited one would name the wrong place.
+    Q_CWD_FILE=$file Q_OLDPWD=$dirprev[-1] OLDPWD=$dirprev[-1] $__q_program $argv
     set -l result $status
     set -l fields (string split0 <$file)
     command rm -f -- $file
@@ -67,6 +71,9 @@ function $__q_name -V __q_program -d 'Go to a directory named in full or in part
             cd -- $fields[1]; or set result $status
         end
     end
+    if set -q fields[3]; and test -n "$fields[3]"; and status is-interactive
+        __q_give_back $fields[3]
+    end
     set -l signal $__q_signal
     set -e __q_signal
     if contains -- "$signal" SIGHUP SIGTERM
@@ -75,13 +82,41 @@ function $__q_name -V __q_program -d 'Go to a directory named in full or in part
     return $result
 end
 
+# __q_give_back KEYS: the keys typed during a walk, as the next command
+# line: their text, with the characters that Backspace took back gone and
+# escape sequences (arrows and the like) left out; when they end with Enter,
+# the line runs.
+function __q_give_back
+    # Enter is CR from a terminal in raw mode, Ctrl-J LF: both end a line.
+    set -l text (string replace -a \n \r -- $argv[1])
+    set text (string replace -ra '\e(\[[0-?]*[ -/]*[@-~]|O.|.?)' '' -- $text)
+    while string match -qr '[^\x7f\x08][\x7f\x08]' -- $text
+        set text (string replace -r '[^\x7f\x08][\x7f\x08]' '' -- $text)
+    end
+    set text (string replace -ra '[\x00-\x0c\x0e-\x1f\x7f]' '' -- $text)
+    set -l lines (string split \r -- $text)
+    set -l run no
+    if test (count $lines) -gt 1; and test -z "$lines[-1]"
+        set run yes
+        set -e lines[-1]
+    end
+    commandline -r -- (string join \n -- $lines | string collect)
+    test $run = yes; and commandline -f execute
+end
+
 # The abbreviation's expansion: the word, escaped, when it is an argument of
 # one of these functions; otherwise a failure, which leaves the word alone.
+# The words before the cursor hold the word itself after a Space, and not
+# yet when Enter expands it; either way the first of them names the command,
+# after the words that run a command of their own.
 set -q __q_names; or set -g __q_names
 contains -- $__q_name $__q_names; or set -g -a __q_names $__q_name
 function __q_quote_wildcards
     set -l words (commandline --tokenize --current-process --cut-at-cursor)
-    set -q words[2]; and contains -- $words[1] $__q_names; or return 1
+    while set -q words[1]; and string match -qr '^(time|not|and|or|begin|if|while|!|[A-Za-z_][A-Za-z0-9_]*=.*)$' -- $words[1]
+        set -e words[1]
+    end
+    set -q words[1]; and contains -- $words[1] $__q_names; or return 1
     string escape -- $argv[1]
 end
 # A word with "*" or "?" and nothing else that fish would read specially.

@@ -1,17 +1,20 @@
-# q.zsh: sourced by zsh, defines the function q, or the name given as the
-# first argument (`source q.zsh j` defines j), that runs the program q and
-# makes its change of directory last in this shell. zsh gives a file sourced
-# with no arguments those of its caller, so a script or function that has
-# arguments of its own names the function: source q.zsh q.
+# q.zsh: loaded by zsh, defines the function q that runs the program q and
+# makes its change of directory last in this shell. Load it from ~/.zshrc
+# with `eval "$(q --init zsh)"`, or source this file (`source q.zsh j`
+# defines j instead of q; zsh gives a file sourced with no arguments those of
+# its caller, so a script or function that has arguments of its own names
+# the function: source q.zsh q).
 #
 # A process cannot move its parent shell, so the program hands its result
 # over in the file named by Q_CWD_FILE: the host path of the final directory,
 # a NUL, every drive's current directory in DOS form (the value for
-# Q_DRIVE_DIRS), a NUL. The function reads both fields as data, never as
-# code, changes directory with cd (so `cd -` goes back) and exports
-# Q_DRIVE_DIRS for the next call.
+# Q_DRIVE_DIRS), a NUL, the keys typed during the walk that the program read
+# but did not use, a NUL. The function reads the fields as data, never as
+# code, changes directory with cd (so `cd -` goes back), exports
+# Q_DRIVE_DIRS for the next call, and gives the keys to the line editor when
+# it next starts (zle -U), which reads them as if they were typed then.
 #
-# The program run is Q_PROGRAM when that is set at source time, else bin/q
+# The program run is Q_PROGRAM when that is set at load time, else bin/q
 # beside the share/q folder holding this file, else q on the PATH.
 #
 # "*" and "?" are the program's own wildcards: the name is also an alias to
@@ -26,7 +29,7 @@ __q_run() {
   emulate -L zsh
   local program=$1
   shift
-  local file dir drive_dirs
+  local file dir drive_dirs typed
   typeset -g __q_target='' __q_signal=''
   file=$(command mktemp "${TMPDIR:-/tmp}/q.XXXXXXXXXX") || return 1
   # Until the file is gone (these traps are local to the function): a Ctrl-C
@@ -36,14 +39,20 @@ __q_run() {
   trap ':' INT
   trap '__q_signal=HUP' HUP
   trap '__q_signal=TERM' TERM
-  Q_CWD_FILE=$file "$program" "$@"
+  Q_CWD_FILE=$file Q_OLDPWD=${OLDPWD-} "$program" "$@"
   local result=$?
-  if { IFS= read -r -d '' dir && IFS= read -r -d '' drive_dirs } <"$file"; then
-    export Q_DRIVE_DIRS="$drive_dirs"
-    if [[ -n $dir && ! $dir -ef . ]]; then
-      __q_target=$dir
+  {
+    if IFS= read -r -d '' dir && IFS= read -r -d '' drive_dirs; then
+      export Q_DRIVE_DIRS="$drive_dirs"
+      if [[ -n $dir && ! $dir -ef . ]]; then
+        __q_target=$dir
+      fi
+      # A program that writes no third field kept no keys.
+      if IFS= read -r -d '' typed && [[ -n $typed ]]; then
+        typeset -g __q_typed=${__q_typed-}$typed
+      fi
     fi
-  fi
+  } <"$file"
   command rm -f -- "$file"
   return $result
 }
@@ -66,17 +75,16 @@ __q_finish() {
 # __q_define NAME: the function NAME and its alias, bound to the program.
 __q_define() {
   emulate -L zsh
-  local name=$1 program=${Q_PROGRAM-} here=${2:a:h}
+  local name=$1 program=${Q_PROGRAM-} here=${2:+${2:a:h}}
   if [[ ! $name =~ '^[A-Za-z_][A-Za-z0-9_]*$' ]]; then
     print -r -- "q.zsh: ${(q+)name} cannot name a function" >&2
     return 2
   fi
+  if [[ -z $program && $here == */share/q && -x $here/../../bin/q ]]; then
+    program=$here/../../bin/q
+  fi
   if [[ -z $program ]]; then
-    if [[ $here == */share/q && -x $here/../../bin/q ]]; then
-      program=$here/../../bin/q
-    else
-      program=${commands[q]-}
-    fi
+    program=${commands[q]-}
   fi
   if [[ -n $program && $program != /* ]]; then
     program=$PWD/$program
@@ -91,5 +99,29 @@ __q_define() {
   alias -- "$name=noglob $name"
 }
 
+# __q_give_back: at the start of the line editor, the keys a call kept, read
+# as if typed now (an Enter among them runs what stands before it).
+__q_give_back() {
+  if [[ -n ${__q_typed-} ]]; then
+    zle -U -- "$__q_typed"
+    __q_typed=''
+  fi
+}
+
 zmodload -F zsh/system p:sysparams
-__q_define "${1:-q}" "${(%):-%x}"
+if [[ -o interactive ]] && autoload -Uz add-zle-hook-widget 2>/dev/null; then
+  zle -N __q_give_back
+  add-zle-hook-widget line-init __q_give_back
+fi
+# Run from its own file, the text may be given a name: `source q.zsh j`.
+# Evaluated from `eval "$(q --init zsh)"`, $1 is whatever the eval's caller
+# had, and %x names that caller's file, which does not define __q_define.
+() {
+  emulate -L zsh
+  local file=${(%):-%x}
+  if [[ -f $file ]] && command grep -q '^__q_define()' -- "$file" 2>/dev/null; then
+    __q_define "${1:-q}" "$file"
+  else
+    __q_define q ''
+  fi
+} "$@"

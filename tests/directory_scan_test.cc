@@ -23,7 +23,7 @@ struct MatchCase {
 
 class MatchNameTable : public testing::TestWithParam<MatchCase> {};
 
-TEST_P(MatchNameTable, Fits) {
+TEST_P(MatchNameTable, Answers) {
   const MatchCase& c = GetParam();
   sim::ResetAll();
   Assign(state.pattern, c.pattern);
@@ -50,7 +50,30 @@ INSTANTIATE_TEST_SUITE_P(
                     MatchCase{"A??", false, "A", true},       // only "?" beyond the end
                     MatchCase{"?OC", true, "MYDOC", false},   // "?" is positional even anywhere
                     MatchCase{"?OC", true, "DOCS", true},     //
-                    MatchCase{"doc", false, "DOC", false}));  // byte for byte
+                    MatchCase{"doc", false, "DOC", false}),   // byte for byte
+    [](const testing::TestParamInfo<MatchCase>& info) {
+      // "DOC_FitsAnywhereIn_MYDOCS": letters and digits as they are, "?" as
+      // "_", any other byte by its code.
+      auto word = [](const char* text) {
+        std::string out;
+        for (const char* p = text; *p != '\0'; ++p) {
+          const unsigned char c = static_cast<unsigned char>(*p);
+          if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            out += static_cast<char>(c);
+          } else if (c == '?') {
+            out += '_';
+          } else {
+            char code[4];
+            std::snprintf(code, sizeof code, "x%02X", c);
+            out += code;
+          }
+        }
+        return out;
+      };
+      const MatchCase& c = info.param;
+      return word(c.pattern) + (c.fits ? "_Fits" : "_Misses") + (c.anywhere ? "AnywhereIn_" : "_") +
+             word(c.name);
+    });
 
 // A subdirectory is an entry with the directory bit: read-only, archive and
 // the unused bits do not hide it; hidden and system entries stay out, and a

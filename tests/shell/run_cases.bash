@@ -1,5 +1,5 @@
 # run_cases.bash TREE CASES SHELL_FILE: the case table in bash, with the
-# function that SHELL_FILE defines, typed as at the prompt (aliases on).
+# function that SHELL_FILE defines.
 # Runs it twice: with bash's options as it starts, then with the user's
 # options set otherwise (no pathname expansion, nounset, failglob, a trap on
 # INT), which every call must leave as they were. Prints each failure;
@@ -7,7 +7,6 @@
 tree=$1 cases=$2 shell_file=$3
 out=$TMPDIR/../out
 failures=0
-shopt -s expand_aliases
 # shellcheck source=/dev/null
 source "$shell_file"
 
