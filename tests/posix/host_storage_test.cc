@@ -204,6 +204,44 @@ TEST(HostStorage, AnUnreadableDirectoryListsNothingAndFailsQuietly) {
   EXPECT_EQ(failed, 0);
 }
 
+// A directory that may be passed through but not read: a typed path goes
+// through it by the names themselves, as cd goes, in the case the tail gives
+// them (upper) or in lower case.
+TEST(HostStorage, ATypedPathPassesThroughADirectoryThatCannotBeRead) {
+  TempTree tree({{'d', "passage"},
+                 {'d', "passage/beyond"},
+                 {'d', "passage/beyond/deep"},
+                 {'d', "passage/UP"},
+                 {'f', "passage/file"},
+                 {'l', "passage/link", "beyond"}});
+  chmod(tree.Path("passage").c_str(), 0311);
+  std::string spec = "C=" + tree.root();
+  int failed = temp_tree::AsUnprivileged([&spec]() {
+    std::string error;
+    if (!host_storage::ConfigureDrives(spec.c_str(), error)) return 1;
+    int bits = 0;
+    std::string presented;
+    bool directory = false;
+    if (storage::Lookup(kC, {"PASSAGE"}, "BEYOND", presented, directory) != 0 ||
+        presented != "BEYOND" || !directory) {
+      bits |= 2;
+    }
+    if (storage::Lookup(kC, {"PASSAGE"}, "UP", presented, directory) != 0) bits |= 4;
+    if (storage::Lookup(kC, {"PASSAGE"}, "FILE", presented, directory) != 0 || directory) {
+      bits |= 8;
+    }
+    if (storage::Lookup(kC, {"PASSAGE"}, "NONE", presented, directory) != 259) bits |= 16;
+    if (Listed(kC, {"PASSAGE", "BEYOND"}) != "DEEP(16) ") bits |= 32;
+    std::string hostPath;
+    if (!host_storage::HostPath(kC, {"PASSAGE", "BEYOND", "DEEP"}, hostPath)) bits |= 64;
+    int16_t code = 0;
+    Listed(kC, {"PASSAGE", "LINK"}, &code);
+    if (code != 259) bits |= 128;
+    return bits;
+  });
+  EXPECT_EQ(failed, 0);
+}
+
 TEST(HostStorage, AVanishedDirectoryFailsItsListing) {
   TempTree tree({{'d', "gone"}, {'d', "gone/child"}});
   UseDrives("C=" + tree.root());

@@ -99,6 +99,36 @@ std::string HostPrefix(const Place& place, size_t count) {
   return host.substr(0, end);
 }
 
+// A directory that may be passed through but not read (mode --x) gives no
+// listing to match a name in, yet a name in it can still be reached, as cd
+// reaches it: by the name itself, which needs only the right to pass. The
+// tail came upper-cased, so the name is tried as it stands and in lower case.
+// A link is no directory here, as in a listing. True with the host name and
+// the presented name of the entry found.
+bool PassThrough(const std::string& dirPath, std::string_view typed, std::string& host,
+                 std::string& presented, bool& isDirectory) {
+  if (typed.empty() || typed.find('/') != std::string_view::npos) return false;
+  std::string lower(typed);
+  for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  for (const std::string& name : {std::string(typed), lower}) {
+    if (name == "." || name == "..") return false;
+    struct stat st;
+    if (lstat(JoinHost(dirPath, name).c_str(), &st) != 0) continue;
+    host = name;
+    isDirectory = S_ISDIR(st.st_mode);
+    presented = host_listing::PathCanCarry(name)
+                    ? host_listing::UpperAscii(name)
+                    : host_listing::AliasBase(host_listing::UpperAscii(name)) + "~1";
+    return true;
+  }
+  return false;
+}
+
+// Whether a listing failed for a reason that a name may still get past.
+bool Unreadable(const Listing& listing) {
+  return listing.code != 0 && !IsCritical(listing.code);
+}
+
 class HostStorage {
  public:
   HostStorage() : walk_(system_) {}
@@ -276,6 +306,7 @@ bool HostStorage::FromPlace(const Place& place, const Listing* listing, int driv
   if (listing == nullptr) return false;
   const Item* entry = listing->Match(typed);
   if (entry == nullptr) {
+    if (Unreadable(*listing)) return false;  // the name may still be passed to
     code = IsCritical(listing->code) ? listing->code : kPathNotFound;
     return true;
   }
@@ -316,13 +347,20 @@ int16_t HostStorage::Resolve(int drive, const storage::Components& dir, std::str
     const bool inLast = last_.drive == drive && lastDepth == i && CommonPrefix(last_, dir) >= i;
     const Listing& listing = inLast ? lastListing_ : Cached(hostPath);
     const Item* entry = listing.Match(dir[i]);
-    if (entry == nullptr || !Listing::IsDirectory(*entry)) {
+    std::string host, presented;
+    bool isDirectory = false;
+    if (entry != nullptr) {
+      if (!Listing::IsDirectory(*entry)) return kPathNotFound;
+      host = listing.Host(*entry);
+      presented = listing.Presented(*entry);
+    } else if (!Unreadable(listing) ||
+               !PassThrough(hostPath, dir[i], host, presented, isDirectory) || !isDirectory) {
       return IsCritical(listing.code) ? listing.code : kPathNotFound;
     }
-    hostPath = JoinHost(hostPath, listing.Host(*entry));
+    hostPath = JoinHost(hostPath, host);
     if (presentedPath != nullptr) {
       if (i > 0) presentedPath->push_back('\\');
-      presentedPath->append(listing.Presented(*entry));
+      presentedPath->append(presented);
     }
   }
   return 0;
@@ -349,7 +387,11 @@ int16_t HostStorage::Lookup(int drive, const storage::Components& dir, std::stri
   if (code != 0) return code;
   const Listing& listing = Cached(hostPath);
   const Item* entry = listing.Match(typed);
-  if (entry == nullptr) return IsCritical(listing.code) ? listing.code : kPathNotFound;
+  if (entry == nullptr) {
+    std::string host;
+    if (Unreadable(listing) && PassThrough(hostPath, typed, host, presented, isDirectory)) return 0;
+    return IsCritical(listing.code) ? listing.code : kPathNotFound;
+  }
   presented.assign(listing.Presented(*entry));
   isDirectory = Listing::IsDirectory(*entry);
   return 0;
