@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -279,12 +280,86 @@ TEST_F(Program, WithoutATerminalTheWalkSeesNoKeyAndAnEndedInputEndsTheOffer) {
   offer.terminal = false;
   offer.input = "";
   std::string out;
-  EXPECT_TRUE(Run(offer, &out));
+  EXPECT_TRUE(Run(offer, &out, nullptr, 1));
   EXPECT_EQ(out,
             " \nMultiple Directory Search\nPress `C' to continue search, any other key to "
             "end\n \n" +
                 tree_.Path("c/usr/share/applications") + ">");
-  EXPECT_EQ(EndedIn(), tree_.Path("c/home/user"));
+  EXPECT_EQ(EndedIn(), "");  // the shell stays
+}
+
+// An offer that no answer can reach ends as a cancel, whatever standard
+// input is: the shell stays where it was, status 1, one line saying why.
+TEST_F(Program, AnOfferThatCanGetNoAnswerEndsAsACancel) {
+  struct Case {
+    const char* name;
+    bool terminal;
+    std::optional<std::string> input;
+    std::string inputFrom;
+    std::vector<int> closed;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"input at its end, on a terminal", true, "", "", {}, "ended"},
+      {"input closed, on a terminal", true, std::nullopt, "", {0}, "ended"},
+      {"input closed, no terminal", false, std::nullopt, "", {0}, "ended"},
+      {"input a directory", true, std::nullopt, tree_.Path("c"), {}, "directory"},
+      {"input fails, output and error closed too", false, std::nullopt, tree_.Path("c"), {1, 2}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Launch offer = Q({"appl", "/a"});
+    offer.terminal = c.terminal;
+    offer.input = c.input;
+    offer.inputFrom = c.inputFrom;
+    offer.closed = c.closed;
+    QProcess q(offer);
+    const q_process::Ending ending = q.Wait();
+    EXPECT_TRUE(ending.exited);
+    EXPECT_EQ(ending.code, 1);
+    EXPECT_EQ(EndedIn(), "");
+    if (c.closed.empty() || c.closed[0] != 1) {
+      EXPECT_EQ(q.out().substr(q.out().size() - 1), ">");
+      EXPECT_EQ(q.err().rfind("q: no answer to the offer: ", 0), 0u) << q.err();
+      EXPECT_NE(q.err().find(c.says), std::string::npos) << q.err();
+      EXPECT_EQ(q.err().find('\n'), q.err().size() - 1) << q.err();
+    } else {
+      EXPECT_EQ(q.out() + q.err(), "");
+    }
+  }
+}
+
+// Output that cannot be delivered is lost, as on DOS; the run goes on and
+// hands over where it really ended.
+TEST_F(Program, OutputThatCannotBeDeliveredChangesNoOutcome) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string outputTo;
+    std::vector<int> closed;
+    int status;
+    const char* ends;
+  };
+  const Case cases[] = {
+      {"output closed", {"documents"}, "", {1}, 0, "c/home/user/Documents"},
+      {"output closed at an offer", {"appl", "/a"}, "", {1}, 0, "c/usr/share/applications"},
+      {"output full at an offer", {"appl", "/a"}, "/dev/full", {}, 0, "c/usr/share/applications"},
+      {"output and error closed, a miss", {"nowhere"}, "", {1, 2}, 1, "c/home/user"},
+      {"every stream closed, a miss", {"nowhere"}, "", {0, 1, 2}, 1, "c/home/user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Launch launch = Q(c.arguments);
+    launch.input = "x";  // any key but C takes the offer
+    launch.outputTo = c.outputTo;
+    launch.closed = c.closed;
+    QProcess q(launch);
+    const q_process::Ending ending = q.Wait();
+    EXPECT_TRUE(ending.exited);
+    EXPECT_EQ(ending.code, c.status);
+    EXPECT_EQ(q.out(), "");
+    EXPECT_EQ(EndedIn(), tree_.Path(c.ends));
+  }
 }
 
 // A directory's name can hold any byte; none reaches standard output as a

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,42 @@ void WriteAll(int fd, std::string_view bytes) {
     if (wrote <= 0) return;
     bytes.remove_prefix(static_cast<size_t>(wrote));
   }
+}
+
+// What `stty -g` prints for the terminal `name`, opened without making it
+// anyone's controlling terminal.
+std::string SttyOf(const std::string& name) {
+  const int terminal = open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) return "(cannot open " + name + ")";
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    close(terminal);
+    return "(no pipe)";
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(terminal, 0);
+    dup2(out[1], 1);
+    execlp("stty", "stty", "-g", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(terminal);
+  close(out[1]);
+  std::string printed;
+  char buffer[256];
+  for (;;) {
+    const ssize_t got = read(out[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    printed.append(buffer, static_cast<size_t>(got));
+  }
+  close(out[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    return "(stty failed)";
+  }
+  return printed;
 }
 
 void Pipe(int fds[2]) {
@@ -71,6 +108,9 @@ void Pipe(int fds[2]) {
   const pid_t q = fork();
   if (q == 0) {
     setpgid(0, 0);
+    // A test that sends a signal whose default dumps core wants no core file.
+    const struct rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     char ready = 0;
     while (read(go[0], &ready, 1) < 0 && errno == EINTR) {
     }
@@ -79,6 +119,14 @@ void Pipe(int fds[2]) {
     dup2(input >= 0 ? input : terminal, 0);
     dup2(launch.outputToTerminal ? terminal : out, 1);
     dup2(launch.outputToTerminal ? terminal : err, 2);
+    const auto reopen = [](const std::string& file, int flags, int fd) {
+      const int opened = open(file.c_str(), flags);
+      if (opened < 0 || dup2(opened, fd) < 0) _exit(123);
+      close(opened);
+    };
+    if (!launch.inputFrom.empty()) reopen(launch.inputFrom, O_RDONLY, 0);
+    if (!launch.outputTo.empty()) reopen(launch.outputTo, O_WRONLY, 1);
+    for (int fd : launch.closed) close(fd);
     if (chdir(launch.directory.c_str()) != 0) _exit(125);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
@@ -110,6 +158,10 @@ void Pipe(int fds[2]) {
 
 std::string Program() { return Q_PROGRAM; }
 
+std::string QProcess::TerminalSettings() const {
+  return terminalName_.empty() ? "(no terminal)" : SttyOf(terminalName_);
+}
+
 std::optional<HandOff> ReadHandOff(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   HandOff handOff;
@@ -140,6 +192,9 @@ QProcess::QProcess(const Launch& launch) {
       tcsetattr(master_, TCSANOW, &mode);
     }
     tcgetattr(master_, &initial_);
+    const char* name = ttyname(slave);
+    terminalName_ = name != nullptr ? name : "";
+    initialSettings_ = SttyOf(terminalName_);
     WriteAll(master_, launch.typedBefore);
     // Read through a copy, which is closed once nobody holds the other side;
     // the master itself stays open, so the terminal's mode can still be read.

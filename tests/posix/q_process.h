@@ -30,6 +30,9 @@ struct Launch {
   bool outputToTerminal = false;                   // standard output and error go to the terminal
   std::string typedBefore;                         // keys typed before q starts
   bool echoOff = false;  // the terminal starts without echo and CR translation
+  std::string inputFrom;    // standard input is this file (a directory, ...)
+  std::string outputTo;     // standard output is this file (/dev/full, ...)
+  std::vector<int> closed;  // descriptors among 0, 1 and 2 that q starts without
 };
 
 struct Ending {
@@ -59,6 +62,10 @@ class QProcess {
   Ending Wait();
 
   struct termios TerminalMode() const;
+  // The terminal's settings as `stty -g` prints them, now and as they were
+  // set up before q started.
+  std::string TerminalSettings() const;
+  const std::string& InitialSettings() const { return initialSettings_; }
   // The terminal's mode as it was set up, before q started.
   const struct termios& InitialMode() const { return initial_; }
   const std::string& out() const { return out_; }
@@ -83,6 +90,8 @@ class QProcess {
   std::string err_;
   std::string screen_;
   struct termios initial_ = {};
+  std::string terminalName_;
+  std::string initialSettings_;
 };
 
 // The path of the program under test.

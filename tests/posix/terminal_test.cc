@@ -5,7 +5,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <string.h>
+
 #include <string>
+#include <vector>
 
 #include "q_process.h"
 #include "temp_tree.h"
@@ -160,6 +163,44 @@ TEST_F(Terminal, ABreakHandsOverTheChangesMadeAndPutsTheTerminalBack) {
     EXPECT_EQ(handOff->hostPath, tree_.Path("d"));
     EXPECT_EQ(handOff->driveDirs, "C:\\UTIL;D:\\");
     EXPECT_TRUE(q_process::SameMode(q.TerminalMode(), q.InitialMode()));
+  }
+}
+
+// Every signal whose default action ends a process, sent while q waits for
+// an answer in either raw mode: with the answer from the terminal (signal
+// keys off) and from standard input (signal keys on). SIGINT is a break and
+// exits 130; SIGPIPE is ignored, so that lost output ends nothing.
+TEST_F(Terminal, EverySignalThatEndsQFirstPutsTheTerminalBack) {
+  std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,
+                              SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM,
+                              SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                              SIGIO,   SIGPWR,    SIGSYS};
+  for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime) signals.push_back(realTime);
+  for (bool fromTerminal : {true, false}) {
+    for (int signal : signals) {
+      SCOPED_TRACE(std::string(fromTerminal ? "answer from the terminal, " : "answer piped, ") +
+                   (signal >= SIGRTMIN ? "RTMIN+" + std::to_string(signal - SIGRTMIN)
+                                       : std::string(sigabbrev_np(signal))));
+      Launch launch = Q({"deep", "/a"});
+      if (!fromTerminal) {
+        launch.input = "";
+        launch.inputStaysOpen = true;
+      }
+      QProcess q(launch);
+      ASSERT_TRUE(q.WaitForOutput(Offer())) << q.out();
+      ASSERT_TRUE(q.WaitForLocalModes(ISIG, fromTerminal ? 0 : ISIG));
+      ASSERT_NE(q.TerminalSettings(), q.InitialSettings());
+      q.Signal(signal);
+      const q_process::Ending ending = q.Wait();
+      if (signal == SIGINT) {
+        EXPECT_TRUE(ending.exited);
+        EXPECT_EQ(ending.code, 128 + SIGINT);
+      } else {
+        EXPECT_FALSE(ending.exited);
+        EXPECT_EQ(ending.signal, signal);
+      }
+      EXPECT_EQ(q.TerminalSettings(), q.InitialSettings());
+    }
   }
 }
 

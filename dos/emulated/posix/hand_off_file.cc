@@ -42,7 +42,7 @@ int Open(const char* name, std::string& error) {
 }
 
 bool Write(int fd, const std::string& record, std::string& error) {
-  int cause = ftruncate(fd, 0) == 0 ? 0 : errno;
+  int cause = ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 ? 0 : errno;
   size_t done = 0;
   while (cause == 0 && done < record.size()) {
     const ssize_t wrote = write(fd, record.data() + done, record.size() - done);

@@ -83,9 +83,10 @@ struct Noted {
 };
 Noted noted;
 
+// A cancel with a subject is one no person asked for (see EndWithoutAnswer).
 int ExitStatus() {
   if (!noted.any) return 0;
-  return noted.outcome == Outcome::kCancelled ? 128 + SIGINT : 1;
+  return noted.outcome == Outcome::kCancelled && noted.subject.empty() ? 128 + SIGINT : 1;
 }
 
 void TellOutcome() {
@@ -107,7 +108,9 @@ void TellOutcome() {
       TellPerson("search stopped");
       break;
     case Outcome::kCancelled:
-      break;  // the person pressed Ctrl-C and knows
+      // Ctrl-C: the person pressed it and knows.
+      if (!noted.subject.empty()) TellPerson("no answer to the offer: " + noted.subject);
+      break;
   }
 }
 
@@ -317,6 +320,13 @@ void EndProgram() {
   _exit(handedOver ? ExitStatus() : 2);
 }
 
+void EndWithoutAnswer(const std::string& why) {
+  noted.any = true;
+  noted.outcome = Outcome::kCancelled;
+  noted.subject = why.empty() ? "no key" : why;
+  EndProgram();
+}
+
 // A break ends the program as DOS's default break action does, with the
 // changes made so far kept, and the status of a command that Ctrl-C ended
 // (130); a request from outside to end (SIGTERM, SIGHUP) hands over too,
@@ -384,9 +394,22 @@ int ShowHelpScreen() {
   ShowHelp();
 }
 
+// A descriptor 0, 1 or 2 that the caller left closed would be given to the
+// next file opened (the hand-off file, the terminal), and the program's
+// output or its reading of keys would go there.
+void OpenMissingStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int opened = open("/dev/null", O_RDWR);
+      if (opened != fd) _exit(2);  // not even /dev/null: nothing can be trusted
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenMissingStandardStreams();
   const host_options::Request request =
       host_options::Read(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   arguments = request.operands;

@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdint.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -125,8 +126,10 @@ void OnContinue(int) {
   errno = saved;
 }
 
-// A crash still puts the terminal back; SA_RESETHAND has made the action
-// the default again, which the raise then takes.
+// A crash, or a signal sent to end the program, still puts the terminal
+// back; SA_RESETHAND has made the action the default again, which the raise
+// then takes (for a signal that some thread had blocked, once the handler
+// returns).
 void OnFatal(int signal) {
   RestoreTerminal();
   raise(signal);
@@ -214,8 +217,20 @@ bool FirstKey(bool wait, bool take, keys::Key& key) {
   }
 }
 
-// One byte of standard input; at its end the program ends as EndProgram
-// ends it.
+// Ends the line of an offer that gets no answer, where a person sees it, so
+// that the line on standard error starts a line of its own.
+[[noreturn]] void NoAnswer(const std::string& why) {
+  if (stdoutIsTerminal) {
+    const char newline = '\n';
+    if (write(1, &newline, 1) < 0) {
+      // Lost with the rest of the output.
+    }
+  }
+  EndWithoutAnswer(why);
+}
+
+// One byte of standard input; at its end, or when it fails, no answer will
+// come.
 uint8_t ReadStandardInput() {
   for (;;) {
     const int ready = WaitFor(0, -1);
@@ -228,7 +243,7 @@ uint8_t ReadStandardInput() {
       CheckForBreak();
       continue;
     }
-    EndProgram();
+    NoAnswer(got == 0 ? "standard input ended" : std::string("standard input: ") + strerror(errno));
   }
 }
 
@@ -251,9 +266,26 @@ void StartConsole() {
   Handle(SIGHUP, OnBreak, SA_RESTART);
   Handle(SIGTSTP, OnStop, SA_RESTART);
   Handle(SIGCONT, OnContinue, SA_RESTART);
-  for (int signal : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+  // Every other signal whose default action ends the process ends it all
+  // the same, only with the terminal put back first: those of a crash, and
+  // those that someone sends (timers, the user signals, resource limits,
+  // the real-time signals).
+  for (int signal : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGUSR1,
+                     SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
+#ifdef SIGPWR
+                     SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                     SIGSTKFLT,
+#endif
+                    }) {
     Handle(signal, OnFatal, SA_RESETHAND | SA_NODEFER);
   }
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    Handle(signal, OnFatal, SA_RESETHAND | SA_NODEFER);
+  }
+#endif
   tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0 || tcgetattr(tty, &original) != 0) return;
   haveOriginal = true;
@@ -353,7 +385,7 @@ void ReadKey(Text& key) {
     keys::Key taken;
     const bool got = FirstKey(true, true, taken);
     SetMode(kRunning);
-    if (!got) EndProgram();  // the terminal is gone: no key will ever come
+    if (!got) NoAnswer("the terminal is gone");
     byte = taken.character;
     // DOS gives Ctrl-C to the program as the key 3, which would accept the
     // offer; a Linux user means to cancel the command.
