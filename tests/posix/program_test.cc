@@ -379,6 +379,47 @@ TEST_F(Program, OffersShowEveryControlInANameEscaped) {
   }
 }
 
+// A working directory removed under the shell: q starts from the directory
+// made anew at its path, or else from its nearest ancestor, and says so.
+TEST_F(Program, AWorkingDirectoryThatIsGoneStartsFromWhatStandsNearest) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool remade;
+    bool shellNamesIt;  // $PWD holds its path
+    const char* ends;
+    const char* startsFrom;
+  };
+  const Case cases[] = {
+      {"a path from the root", {"\\usr"}, false, false, "c/usr", "c/home/user"},
+      {"a drive switch", {"d:"}, false, true, "d", "c/home/user"},
+      {"up from the nearest ancestor", {}, false, true, "c/home", "c/home/user"},
+      {"a search", {"appl"}, false, false, "c/usr/share/applications", "c/home/user"},
+      {"made anew, named by the shell", {"."}, true, true, "c/home/user/gone", "c/home/user/gone"},
+      {"made anew, the shell silent", {"."}, true, false, "c/home/user", "c/home/user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_.Add({'d', "c/home/user/gone"});
+    Launch launch = Q(c.arguments, "c/home/user/gone");
+    launch.directoryGone = true;
+    launch.remade = c.remade;
+    if (c.shellNamesIt) launch.environment["PWD"] = tree_.Path("c/home/user/gone");
+    QProcess q(launch);
+    const q_process::Ending ending = q.Wait();
+    EXPECT_TRUE(ending.exited);
+    EXPECT_EQ(ending.code, 0);
+    EXPECT_EQ(EndedIn(), tree_.Path(c.ends));
+    EXPECT_EQ(q.err().rfind("q: the working directory " + tree_.Path("c/home/user/gone") +
+                                " is gone; starting from " + tree_.Path(c.startsFrom),
+                            0),
+              0u)
+        << q.err();
+    EXPECT_EQ(q.err().find('\n'), q.err().size() - 1) << q.err();
+    rmdir(tree_.Path("c/home/user/gone").c_str());
+  }
+}
+
 TEST_F(Program, NeverFollowsALink) {
   temp_tree::TempTree outside({{'d', "target"}, {'d', "target/findme"}});
   tree_.Add({'l', "c/home/user/link", outside.Path("target")});

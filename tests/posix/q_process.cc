@@ -11,6 +11,7 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,6 +129,8 @@ void Pipe(int fds[2]) {
     if (!launch.outputTo.empty()) reopen(launch.outputTo, O_WRONLY, 1);
     for (int fd : launch.closed) close(fd);
     if (chdir(launch.directory.c_str()) != 0) _exit(125);
+    if (launch.directoryGone && rmdir(launch.directory.c_str()) != 0) _exit(122);
+    if (launch.remade && mkdir(launch.directory.c_str(), 0755) != 0) _exit(122);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }

@@ -33,6 +33,10 @@ struct Launch {
   std::string inputFrom;    // standard input is this file (a directory, ...)
   std::string outputTo;     // standard output is this file (/dev/full, ...)
   std::vector<int> closed;  // descriptors among 0, 1 and 2 that q starts without
+  // The working directory is removed once entered, before q starts, and,
+  // with `remade`, made anew under the same name.
+  bool directoryGone = false;
+  bool remade = false;
 };
 
 struct Ending {

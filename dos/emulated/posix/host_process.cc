@@ -33,6 +33,7 @@
 #include "platform_limits.h"
 #include "shell_files.h"
 #include "terminal_console.h"
+#include "working_directory.h"
 #include "typed_path.h"
 
 namespace {
@@ -168,15 +169,10 @@ bool StartWhereTheProcessStands() {
     TellPerson(error);
     return false;
   }
-  char* working = getcwd(nullptr, 0);
-  char* real = working != nullptr ? realpath(working, nullptr) : nullptr;
-  free(working);
-  if (real == nullptr) {
-    TellPerson(std::string("cannot read the working directory: ") + strerror(errno));
-    return false;
-  }
-  startHostPath = real;
-  free(real);
+  std::string note;
+  const bool found = working_directory::FindStart(startHostPath, note);
+  if (!note.empty()) TellPerson(note);
+  if (!found) return false;
   logicalStart = typed_path::LogicalWorkingDirectory(getenv("PWD"), startHostPath);
   std::vector<std::string> rest;
   const int drive = host_storage::DriveHolding(startHostPath, rest);
