@@ -152,6 +152,14 @@ bool Parse(std::string_view text, Case& parsed, std::string& error) {
     if (isText && !DecodeText(argument, bytes, error)) return fail(error);
     const bool isPath = directive == "dir" || directive == "file" || directive == "cwd" ||
                         directive == "end" || directive == "dir-after" || directive == "host-end";
+    std::string_view attributes;
+    std::string_view attributePath;
+    if (directive == "attrib") {
+      // attrib PATH LETTERS
+      const size_t cut = argument.find(' ');
+      attributePath = argument.substr(0, cut);
+      attributes = cut == std::string_view::npos ? std::string_view() : Trim(argument.substr(cut));
+    }
     std::string why;
     if (isPath && !CheckPath(argument, parsed, why)) return fail(why);
     if (directive == "drives") {
@@ -168,6 +176,40 @@ bool Parse(std::string_view text, Case& parsed, std::string& error) {
     } else if (directive == "dir" || directive == "file") {
       if (std::string_view(argument).size() == 3) return fail("a root is not an entry");
       parsed.tree.push_back(TreeEntry{std::string(argument), directive == "dir"});
+    } else if (directive == "dirs") {
+      // dirs PREFIX FIRST LAST: PREFIX and each number, as wide as LAST
+      std::istringstream words{std::string(argument)};
+      std::string prefix;
+      long first = -1;
+      long last = -1;
+      std::string rest;
+      if (!(words >> prefix >> first >> last) || (words >> rest) || first < 0 || last < first ||
+          last > 99999) {
+        return fail("dirs takes a path and two numbers, the first not above the second");
+      }
+      const size_t width = std::to_string(last).size();
+      for (long number = first; number <= last; ++number) {
+        std::string digits = std::to_string(number);
+        const std::string path = prefix + std::string(width - digits.size(), '0') + digits;
+        if (!CheckPath(path, parsed, why)) return fail(why);
+        parsed.tree.push_back(TreeEntry{path, true});
+      }
+    } else if (directive == "attrib") {
+      TreeEntry* entry = nullptr;
+      for (TreeEntry& earlier : parsed.tree) {
+        if (earlier.path == attributePath) entry = &earlier;
+      }
+      if (entry == nullptr) return fail("attrib names no dir or file given before it");
+      if (attributes.empty()) return fail("attrib gives no bits");
+      for (char letter : attributes) {
+        if (letter == 'R') {
+          entry->attribute |= 1;
+        } else if (letter == 'A') {
+          entry->attribute |= 32;
+        } else {
+          return fail("attrib takes R (read-only) and A (archive) only");
+        }
+      }
     } else if (directive == "cwd") {
       parsed.cwds.emplace_back(argument);
     } else if (directive == "tail") {

@@ -9,6 +9,8 @@
 // case the same way or not at all.
 #pragma once
 
+#include <stdint.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +22,7 @@ namespace cases {
 struct TreeEntry {
   std::string path;  // "C:\DOS\BIN"
   bool directory;
+  uint8_t attribute = 0;  // from `attrib` lines: read-only 1, archive 32
 };
 
 struct Case {
@@ -41,8 +44,8 @@ struct Case {
     std::string end;
   };
   std::vector<Row> rows;
-  int hostStatus = 0;                     // the host program's exit status
-  std::string hostEnd;                    // set: where the host program ends instead of `end`
+  int hostStatus = 0;   // the host program's exit status
+  std::string hostEnd;  // set: where the host program ends instead of `end`
 
   // The expected bytes: each `out` line followed by CR LF.
   std::string ExpectedOutput() const;

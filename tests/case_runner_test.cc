@@ -21,9 +21,9 @@ TEST_P(CaseFileRun, WritesAndLeavesWhatTheCaseSays) {
   sim.Drives(c.drives);
   for (const cases::TreeEntry& entry : c.tree) {
     if (entry.directory) {
-      sim.Dir(entry.path);
+      sim.Dir(entry.path, static_cast<uint8_t>(16 | entry.attribute));
     } else {
-      sim.File(entry.path);
+      sim.File(entry.path, static_cast<uint8_t>(32 | entry.attribute));
     }
   }
   for (const std::string& cwd : c.cwds) sim.Cwd(cwd);

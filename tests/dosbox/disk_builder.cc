@@ -102,8 +102,8 @@ bool DiskBuilder::Build(const Case& c, size_t index, std::string& error) {
       built = BuildTree(c, drive, root);
     }
     if (!built) {
-      error = std::string("could not build drive ") + drive + ": as " + kind + " (see " + Log() +
-              ")";
+      error =
+          std::string("could not build drive ") + drive + ": as " + kind + " (see " + Log() + ")";
       return false;
     }
   }
@@ -151,10 +151,15 @@ bool DiskBuilder::BuildFat(const Case& c, size_t index, char drive, const std::s
   }
   if (!flush()) return false;
   for (const TreeEntry& entry : c.entries) {
-    if (entry.drive != drive || !(entry.hidden || entry.system)) continue;
+    if (entry.drive != drive ||
+        !(entry.hidden || entry.system || entry.readOnly || entry.archive)) {
+      continue;
+    }
     std::vector<std::string> argv = {"mattrib", "-i", image};
     if (entry.hidden) argv.push_back("+h");
     if (entry.system) argv.push_back("+s");
+    if (entry.readOnly) argv.push_back("+r");
+    if (entry.archive) argv.push_back("+a");
     argv.push_back("::" + SlashPath(entry.path));
     if (!Tool(argv)) return false;
   }
@@ -195,7 +200,8 @@ std::string DiskBuilder::MountLine(const Case& c, size_t index, char drive) cons
   const std::string kind = KindOf(c, drive);
   const std::string image = "Y:\\I\\" + Number(index) + drive + (kind == "iso" ? ".ISO" : ".IMG");
   if (kind == "floppy") return std::string("IMGMOUNT ") + drive + " " + image + " -t floppy > NUL";
-  if (kind == "hdd") return std::string("IMGMOUNT ") + drive + " " + image + " -t hdd -fs fat > NUL";
+  if (kind == "hdd")
+    return std::string("IMGMOUNT ") + drive + " " + image + " -t hdd -fs fat > NUL";
   if (kind == "iso") return std::string("IMGMOUNT ") + drive + " " + image + " -t iso > NUL";
   return std::string("MOUNT ") + drive + " " + HostTree(index, drive, kind) + " > NUL";
 }

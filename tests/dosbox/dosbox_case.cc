@@ -13,7 +13,10 @@ bool LoadCaseFile(const std::string& run, Case& out, std::string& error) {
   out.drives = parsed.drives;
   for (const cases::TreeEntry& entry : parsed.tree) {
     // The parser has checked the form "X:\..." already.
-    out.entries.push_back({entry.directory, entry.path[0], entry.path.substr(3)});
+    TreeEntry made{entry.directory, entry.path[0], entry.path.substr(3)};
+    made.readOnly = (entry.attribute & 1) != 0;
+    made.archive = (entry.attribute & 32) != 0;
+    out.entries.push_back(made);
   }
   out.startDirs = parsed.StartDirs();
   out.startDrive = parsed.StartDrive();

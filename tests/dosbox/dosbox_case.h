@@ -16,6 +16,8 @@ struct TreeEntry {
   std::string path;  // "DOS\BIN": no drive, no leading backslash
   bool hidden = false;
   bool system = false;
+  bool readOnly = false;
+  bool archive = false;
 };
 
 struct Case {

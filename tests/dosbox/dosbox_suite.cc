@@ -328,8 +328,11 @@ Case CdRomBeyondAGap() {
   c.drives = "CE";
   c.diskKinds['E'] = "iso";
   c.impossibleOn["iso"] = kCdLettersFollowOneAnother;
-  c.entries = {{true, 'C', "WORK"},      {true, 'C', "WORK\\SRC"}, {true, 'E', "DISC"},
-               {true, 'E', "DISC\\DATA"}, {true, 'E', "DISC\\DATA\\CDONLY"}};
+  c.entries = {{true, 'C', "WORK"},
+               {true, 'C', "WORK\\SRC"},
+               {true, 'E', "DISC"},
+               {true, 'E', "DISC\\DATA"},
+               {true, 'E', "DISC\\DATA\\CDONLY"}};
   c.startDirs['E'] = c.expectedDirs['E'] = "E:\\";
   c.tail = "CDONLY";
   c.end = c.expectedDirs['E'] = "E:\\DISC\\DATA\\CDONLY";
@@ -382,6 +385,11 @@ const std::map<std::string, std::string> kNotOnDosbox = {
      "case checks that)"},
 };
 
+// Case files that one kind of disk cannot hold, and why.
+const std::map<std::string, std::map<std::string, std::string>> kNotOnDisk = {
+    {"wide_root", {{"floppy", "a 1.44 MB floppy's root holds 224 entries, not 450"}}},
+};
+
 bool LettersFollowOneAnother(const std::string& drives) {
   std::string sorted = drives;
   std::sort(sorted.begin(), sorted.end());
@@ -416,6 +424,11 @@ bool CollectCases(const Options& options, std::vector<Case>& cases) {
       for (const char* kind : {"floppy", "hdd", "host", "iso"}) {
         c.impossibleOn[kind] = impossible->second;
       }
+    }
+    // A file's rows are named after it: "wide_root_the_last".
+    for (const auto& [file, kinds] : kNotOnDisk) {
+      if (c.name != file && c.name.rfind(file + "_", 0) != 0) continue;
+      for (const auto& [kind, why] : kinds) c.impossibleOn[kind] = why;
     }
     cases.push_back(c);
   }
@@ -466,10 +479,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int Main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::cerr
-        << "usage: dosbox_suite --q Q.COM --stuff STUFF.COM --probe PROBE.COM "
-           "--disks floppy|hdd|host|iso "
-           "[--built-in] [--keep] [cases...]\n";
+    std::cerr << "usage: dosbox_suite --q Q.COM --stuff STUFF.COM --probe PROBE.COM "
+                 "--disks floppy|hdd|host|iso "
+                 "[--built-in] [--keep] [cases...]\n";
     return 2;
   }
   std::vector<Case> cases;
@@ -533,8 +545,7 @@ int Main(int argc, char** argv) {
         continue;
       }
       if (runs[i]) {
-        verdicts[i] =
-            CheckCase(cases[i], i, work + "/Y/R") + disks.ReadOnlyFailures(cases[i], i);
+        verdicts[i] = CheckCase(cases[i], i, work + "/Y/R") + disks.ReadOnlyFailures(cases[i], i);
       }
       const bool ok = verdicts[i].empty();
       (ok ? passed : failed) += 1;
