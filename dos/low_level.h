@@ -57,6 +57,11 @@ uint8_t ArgumentSeparator();
 // Puts back what the start-up took over and ends the process with exit code 0.
 [[noreturn]] void EndProgram();
 
+// The number of bytes (1 to `length`, `length` at least 1) of the character
+// that begins at `bytes`, so that "?" fits one character. DOS: one byte; the
+// host: a UTF-8 sequence where one stands.
+uint16_t CharacterLength(const uint8_t* bytes, uint16_t length);
+
 // Writes the prompt of an offer for the absolute path `path` ("C:\DOC") in
 // the platform's own form of a path, whole, and answers true; false when the
 // platform shows the DOS form, which the caller then writes itself.

@@ -8,6 +8,7 @@ packages=(
   dosbox mtools dosfstools genisoimage        # the DOS build's test platform and its disks
   bash zsh fish shellcheck groff-base         # the shell functions, their checks, the man page
   dpkg-dev file lintian util-linux            # packaging test, setpriv for dropping root
+  libutf8proc-dev                             # names matched as text on the host
 )
 missing=()
 for package in "${packages[@]}"; do

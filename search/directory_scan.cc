@@ -148,9 +148,18 @@ bool MatchName() {
   const Text& name = state.entryName;
   const Text& pattern = state.pattern;
   if (FindByte(pattern, '?') >= 0) {
+    // Position by position, a "?" taking one character of the name, however
+    // many bytes the platform's characters have.
+    uint16_t at = 0;
     for (uint16_t i = 0; i < pattern.length; ++i) {
-      if (pattern.bytes[i] == '?') continue;  // any character, or none
-      if (i >= name.length || name.bytes[i] != pattern.bytes[i]) return false;
+      if (pattern.bytes[i] == '?') {  // any character, or none
+        if (at < name.length) {
+          at = static_cast<uint16_t>(at + CharacterLength(name.bytes + at, name.length - at));
+        }
+        continue;
+      }
+      if (at >= name.length || name.bytes[at] != pattern.bytes[i]) return false;
+      ++at;
     }
     return true;
   }

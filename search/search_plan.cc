@@ -52,11 +52,17 @@ void EnterSlot(int16_t slot) {
 
 int16_t LastSlot() { return state.lastDrive < kSearchSlots ? state.lastDrive : kSearchSlots - 1; }
 
-// Appends `length` bytes of `from`, cut or padded with "?" to `width`.
+// Appends `length` bytes of `from`, cut or padded with "?" to `width`
+// characters.
 void AppendHalf(Text& mask, const uint8_t* from, uint16_t length, uint16_t width) {
-  const uint16_t kept = length < width ? length : width;
+  uint16_t kept = 0;
+  uint16_t characters = 0;
+  while (kept < length && characters < width) {
+    kept = static_cast<uint16_t>(kept + CharacterLength(from + kept, length - kept));
+    ++characters;
+  }
   AppendBytes(mask, from, kept);
-  for (uint16_t i = kept; i < width; ++i) AppendByte(mask, '?');
+  for (; characters < width; ++characters) AppendByte(mask, '?');
 }
 
 // The quick look's mask, built by halves as an 8.3 mask: what the pattern

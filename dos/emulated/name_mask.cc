@@ -5,26 +5,41 @@
 
 #include <array>
 
+#include "low_level.h"
+
 namespace machine {
 namespace {
 
 constexpr size_t kNameWidth = 8;
 constexpr size_t kExtensionWidth = 3;
 
+// A character as one value: its bytes, the first in the low byte, so that a
+// one-byte character is its own code.
+using Character = uint32_t;
+
 struct Halves {
-  std::array<char, kNameWidth> name;
-  std::array<char, kExtensionWidth> extension;
+  std::array<Character, kNameWidth> name;
+  std::array<Character, kExtensionWidth> extension;
 };
 
 template <size_t Width>
-void Fill(std::array<char, Width>& half, std::string_view text, bool starFillsRest) {
+void Fill(std::array<Character, Width>& half, std::string_view text, bool starFillsRest) {
   half.fill(' ');
-  for (size_t i = 0; i < Width && i < text.size(); ++i) {
-    if (starFillsRest && text[i] == '*') {
+  size_t at = 0;
+  for (size_t i = 0; i < Width && at < text.size(); ++i) {
+    if (starFillsRest && text[at] == '*') {
       for (size_t k = i; k < Width; ++k) half[k] = '?';
       return;
     }
-    half[i] = text[i];
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data() + at);
+    const uint16_t rest =
+        text.size() - at > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(text.size() - at);
+    size_t length = bytes[0] < 0x80 ? 1 : CharacterLength(bytes, rest);
+    if (length > sizeof(Character)) length = 1;
+    Character character = 0;
+    for (size_t k = 0; k < length; ++k) character |= Character{bytes[k]} << (8 * k);
+    half[i] = character;
+    at += length;
   }
 }
 
@@ -43,8 +58,8 @@ Halves Split(std::string_view text, bool isMask) {
 }
 
 template <size_t Width>
-bool AllAny(const std::array<char, Width>& half) {
-  for (char c : half) {
+bool AllAny(const std::array<Character, Width>& half) {
+  for (Character c : half) {
     if (c != '?') return false;
   }
   return true;
@@ -57,8 +72,8 @@ bool FitsMask(std::string_view mask, std::string_view name) { return Mask(mask).
 Mask::Mask(std::string_view mask) {
   // A walk's own mask, once a directory: known without splitting it.
   if (mask == "????????.???") {
-    for (char& c : name_) c = '?';
-    for (char& c : extension_) c = '?';
+    for (uint32_t& c : name_) c = '?';
+    for (uint32_t& c : extension_) c = '?';
     takesEveryName_ = true;
     return;
   }

@@ -82,6 +82,8 @@ int16_t ProbeLastDrive() {
 
 bool WriteOfferPrompt(const Text&) { return false; }
 
+uint16_t CharacterLength(const uint8_t*, uint16_t) { return 1; }
+
 uint8_t ArgumentSeparator() { return ' '; }
 
 // DOS ends silently with exit code 0 whatever the outcome.

@@ -54,7 +54,7 @@ TEST(HostListing, ANameACannotCarryIsFoundWhereverTheByteStands) {
                                          "ABCDEFGZ",
                                          "AB_DE.GZZ",
                                          "MIXEDCASE_LONG_NAME",
-                                         "Z\xC3\xA9Z\xC3\xA9Z",
+                                         "Z\xC3\x89Z\xC3\x89Z",
                                          cases[i].shown};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);

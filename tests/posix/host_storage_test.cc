@@ -31,6 +31,11 @@ const std::vector<Node> kAwkwardNames = {
     {'d', "a.b.c"},
     {'d', "with blank"},
     {'d', "caf\xC3\xA9"},
+    {'d', "A\xCC\x88rzte"},  // stored decomposed: A and a combining diaeresis
+    {'d',
+     "stra\xC3\x9F"
+     "e"},
+    {'d', "bad\xFFname"},  // not UTF-8
     {'d', ".hidden"},
     {'d', "DOC"},
     {'d', "Doc"},
@@ -65,10 +70,11 @@ TEST(HostStorage, PresentsNamesUpperCasedAndAliasesOnlyWhatAPathCannotCarry) {
   UseDrives("C=" + tree.root());
   // Sorted by presented name; twins and uncarryable names by alias, the
   // numbers skipping the plain name DOC~1 that another entry shows.
-  EXPECT_EQ(Listed(kC, {}),
-            ".HIDDEN(18) A.B.C(16) BACKSL~1(16) CAF\xC3\xA9(16) DANGLING(32) DOC(16) "
-            "DOCUMENTS(16) DOC~1(16) DOC~2(16) DOC~3(16) LEAD~1(16) LINK(32) NODE_MODULES(16) "
-            "README.TXT(32) TABNAM~1(16) TRAIL~1(16) WITH BLANK(16) ");
+  EXPECT_EQ(
+      Listed(kC, {}),
+      ".HIDDEN(18) A.B.C(16) BACKSL~1(16) BAD\xFFNAME(16) CAF\xC3\x89(16) DANGLING(32) DOC(16) "
+      "DOCUMENTS(16) DOC~1(16) DOC~2(16) DOC~3(16) LEAD~1(16) LINK(32) NODE_MODULES(16) "
+      "README.TXT(32) STRASSE(16) TABNAM~1(16) TRAIL~1(16) WITH BLANK(16) \xC3\x84RZTE(16) ");
 }
 
 TEST(HostStorage, AliasesDependOnTheContentsAloneNotOnTheOrderOfMaking) {
@@ -100,7 +106,16 @@ TEST(HostStorage, LookupTakesThePresentedNameFirstThenTheHostNameInAnyCase) {
       {"BACK\\SLASH", "BACKSL~1", "back\\slash", true},
       {" lead", "LEAD~1", " lead", true},
       {"TRAIL ", "TRAIL~1", "trail ", true},
-      {"caf\xC3\xA9", "CAF\xC3\xA9", "caf\xC3\xA9", true},
+      {"caf\xC3\xA9", "CAF\xC3\x89", "caf\xC3\xA9", true},
+      {"CAF\xC3\x89", "CAF\xC3\x89", "caf\xC3\xA9", true},      // beyond ASCII, any case
+      {"cafe\xCC\x81", "CAF\xC3\x89", "caf\xC3\xA9", true},     // typed decomposed
+      {"\xC3\xA4rzte", "\xC3\x84RZTE", "A\xCC\x88rzte", true},  // stored decomposed
+      {"STRASSE", "STRASSE",
+       "stra\xC3\x9F"
+       "e",
+       true},
+      {"BAD\xFFNAME", "BAD\xFFNAME", "bad\xFFname", true},  // byte for byte
+      {"bad\xFEname", nullptr, nullptr, false},
       {"link", "LINK", nullptr, false},  // a link is a file
       {"readme.txt", "README.TXT", nullptr, false},
       {"nothing", nullptr, nullptr, false},

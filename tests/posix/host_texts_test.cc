@@ -35,7 +35,7 @@ TEST(CommandTail, JoinsPathsUpperCasesAndTurnsSlashesOutsideSwitchWords) {
        "BLANKS  "},
       {{"", "x", ""}, "X"},
       {{"caf\xc3\xa9", "*doc", "d?c"},
-       "CAF\xc3\xa9\x1f*DOC\x1f"
+       "CAF\xc3\x89\x1f*DOC\x1f"
        "D?C"},
       {{"tab\there"}, "TAB\tHERE"},
   };

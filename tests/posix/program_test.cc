@@ -635,4 +635,32 @@ TEST_F(Program, ReadsOptionsAndTypedPathsAsALinuxCommandDoes) {
   }
 }
 
+// Names beyond ASCII as people read them: either case, composed or
+// decomposed, "?" one character. Arzte is stored decomposed; the walk would
+// meet C:\USR's own first, so only the quick look's places find this one.
+TEST_F(Program, MatchesNamesAsPeopleReadThem) {
+  tree_.Add({'d', "c/home/user/A\xCC\x88rzte"});
+  tree_.Add({'d', "c/home/user/caf\xC3\xA9"});
+  tree_.Add({'d', "c/usr/\xC3\x9Crzte"});
+  tree_.Add({'d', "c/usr/bad\xFFname"});
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* ends;
+  };
+  const Case cases[] = {
+      {{"\xC3\xA4rzte"}, "c/home/user/A\xCC\x88rzte"},
+      {{"\xC3\x84RZ"}, "c/home/user/A\xCC\x88rzte"},
+      {{"?rzte"}, "c/home/user/A\xCC\x88rzte"},
+      {{"*rzte"}, "c/usr/\xC3\x9Crzte"},
+      {{"CAF\xC3\x89"}, "c/home/user/caf\xC3\xA9"},
+      {{"cafe\xCC\x81"}, "c/home/user/caf\xC3\xA9"},
+      {{"BAD\xFF"}, "c/usr/bad\xFFname"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    EXPECT_TRUE(Run(Q(c.arguments)));
+    EXPECT_EQ(EndedIn(), tree_.Path(c.ends));
+  }
+}
+
 }  // namespace

@@ -23,6 +23,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "host_names.h"
+
 namespace host_listing {
 namespace {
 
@@ -39,8 +41,6 @@ bool AliasKeeps(unsigned char c) {
          std::string_view("!#$%&'()-@^_`{}").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighs = 0x8080808080808080ULL;
 
@@ -49,8 +49,9 @@ constexpr uint64_t kHighs = 0x8080808080808080ULL;
 // control character, DEL or "\" (see PathCanCarry). Both may be read and
 // written up to 7 bytes past the end. A byte at a time this was 11
 // instructions a byte, nearly half of what a listing cost us.
-uint64_t UpperCopy(const char* from, size_t length, char* to) {
+uint64_t UpperCopy(const char* from, size_t length, char* to, uint64_t& highs) {
   uint64_t bad = 0;
+  highs = 0;
   for (size_t at = 0; at < length; at += 8) {
     uint64_t word;
     memcpy(&word, from + at, sizeof word);
@@ -65,15 +66,19 @@ uint64_t UpperCopy(const char* from, size_t length, char* to) {
     const uint64_t slash = word ^ (kOnes * '\\');
     const uint64_t isSlash = ~(((slash & ~kHighs) + ~kHighs) | slash) & kHighs;
     uint64_t flagged = control | del | isSlash;
+    uint64_t high = word & kHighs;
     if (length - at < 8) {
       // Only the bytes of the name count.
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-      flagged &= ~(~uint64_t{0} << (8 * (length - at)));
+      const uint64_t inName = ~(~uint64_t{0} << (8 * (length - at)));
 #else
-      flagged &= ~(~uint64_t{0} >> (8 * (length - at)));
+      const uint64_t inName = ~(~uint64_t{0} >> (8 * (length - at)));
 #endif
+      flagged &= inName;
+      high &= inName;
     }
     bad |= flagged;
+    highs |= high;
     const uint64_t upper = word - (lower >> 2);  // 0x80 >> 2 is the case bit
     memcpy(to + at, &upper, sizeof upper);
   }
@@ -161,12 +166,6 @@ bool PathCanCarry(std::string_view name) {
   return true;
 }
 
-std::string UpperAscii(std::string_view name) {
-  std::string up(name);
-  for (char& c : up) c = Upper(c);
-  return up;
-}
-
 // Characters an alias keeps: those of a plain DOS short name, minus "~",
 // which separates the alias's number.
 std::string AliasBase(std::string_view upper) {
@@ -195,7 +194,7 @@ void Listing::Clear() {
 }
 
 const Item* Listing::Match(std::string_view typed) const {
-  std::string upper = UpperAscii(typed);
+  const std::string upper = host_names::Fold(typed);
   auto at = std::lower_bound(items.begin(), items.end(), upper,
                              [this](const Item& item, const std::string& name) {
                                return CompareBytes(Presented(item), name) < 0;
@@ -204,7 +203,7 @@ const Item* Listing::Match(std::string_view typed) const {
   // Only an aliased entry can be named by its host name, as every other
   // entry is shown as that name upper-cased.
   for (uint32_t index : aliased) {
-    if (UpperAscii(Host(items[index])) == upper) return &items[index];
+    if (host_names::Fold(Host(items[index])) == upper) return &items[index];
   }
   return nullptr;
 }
@@ -269,8 +268,8 @@ int16_t Reader::ReadEntries(int fd, Listing& listing) {
       directory = S_ISDIR(st.st_mode);
     }
     const size_t length = strlen(name);
-    raw_.push_back(
-        Raw{static_cast<uint32_t>(listing.arena.size()), static_cast<uint16_t>(length), directory});
+    raw_.push_back(Raw{static_cast<uint32_t>(listing.arena.size()), static_cast<uint16_t>(length),
+                       static_cast<uint16_t>(length), directory});
     listing.arena.append(name, length);
   };
 #ifdef __linux__
@@ -339,19 +338,41 @@ void Reader::Present(const std::string& hostPath, const SystemPoints& system, Li
   arena.resize(hostBytes * 2 + 16);
   char* upper = arena.data() + hostBytes;
   uint64_t bad = 0;
+  folded_.clear();
+  foldedBytes_.clear();
   for (size_t i = 0; i < count; ++i) {
-    const Raw& entry = raw_[i];
+    Raw& entry = raw_[i];
     const char* host = arena.data() + entry.name;
     bad |= (host[0] == ' ') | (host[entry.length - 1] == ' ');
-    bad |= UpperCopy(host, entry.length, upper);
+    uint64_t highs;
+    bad |= UpperCopy(host, entry.length, upper, highs);
     uppers_[i] = static_cast<uint32_t>(upper - arena.data());
     keys_[i] = Key{PrefixOf(upper, entry.length), static_cast<uint32_t>(i)};
     upper += entry.length;
+    // A name beyond ASCII is folded as text, apart: few names are.
+    if (highs != 0) {
+      const size_t before = foldedBytes_.size();
+      host_names::AppendFolded(std::string_view(host, entry.length), foldedBytes_);
+      folded_.push_back(static_cast<uint32_t>(i));
+      entry.upperLength = static_cast<uint16_t>(foldedBytes_.size() - before);
+    }
   }
   arena.resize(hostBytes * 2);
+  if (!folded_.empty()) {
+    size_t at = arena.size();
+    arena.append(foldedBytes_);
+    for (uint32_t i : folded_) {
+      const size_t length = raw_[i].upperLength;
+      uppers_[i] = static_cast<uint32_t>(at);
+      char padded[8] = {};
+      memcpy(padded, arena.data() + at, length < 8 ? length : 8);
+      keys_[i].prefix = PrefixOf(padded, length);
+      at += length;
+    }
+  }
   bool needsAlias = bad != 0;
   auto upperOf = [this, &arena](uint32_t i) {
-    return std::string_view(arena.data() + uppers_[i], raw_[i].length);
+    return std::string_view(arena.data() + uppers_[i], raw_[i].upperLength);
   };
   if (!needsAlias) {
     std::sort(keys_.begin(), keys_.end(), [&upperOf](const Key& a, const Key& b) {
@@ -375,7 +396,7 @@ void Reader::Present(const std::string& hostPath, const SystemPoints& system, Li
     item.host = entry.name;
     item.hostLength = entry.length;
     item.presented = uppers_[keys_[i].index];
-    item.presentedLength = entry.length;
+    item.presentedLength = entry.upperLength;
     item.attribute =
         AttributeOf(hostPath, system, mayHoldSystem,
                     std::string_view(arena.data() + entry.name, entry.length), entry.directory);
@@ -402,7 +423,7 @@ void Reader::PresentWithAliases(const std::string& hostPath, const SystemPoints&
   std::vector<bool> aliased(count, false);
   std::unordered_set<std::string> shown;
   for (uint32_t i : hostOrder) {
-    std::string upper(arena.data() + uppers_[i], raw_[i].length);
+    std::string upper(arena.data() + uppers_[i], raw_[i].upperLength);
     if (PathCanCarry(hostOf(i)) && shown.insert(upper).second) {
       presented[i] = std::move(upper);
     } else {
@@ -412,7 +433,7 @@ void Reader::PresentWithAliases(const std::string& hostPath, const SystemPoints&
   std::unordered_map<std::string, int> lastNumber;
   for (uint32_t i : hostOrder) {
     if (!aliased[i]) continue;
-    std::string base = AliasBase(std::string_view(arena.data() + uppers_[i], raw_[i].length));
+    std::string base = AliasBase(std::string_view(arena.data() + uppers_[i], raw_[i].upperLength));
     int& number = lastNumber[base];
     std::string alias;
     do {

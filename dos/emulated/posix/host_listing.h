@@ -30,7 +30,6 @@ inline bool IsCritical(int16_t code) { return code > 0 && code < 256; }
 
 // A name a DOS path can carry, and the start of an alias for one it cannot.
 bool PathCanCarry(std::string_view name);
-std::string UpperAscii(std::string_view name);
 std::string AliasBase(std::string_view upper);
 
 // Directories opened for listing since the start, by every thread.
@@ -92,6 +91,7 @@ class Reader {
   struct Raw {
     uint32_t name;
     uint16_t length;
+    uint16_t upperLength;  // of the presented form, which folding may change
     bool directory;
   };
   struct Key {
@@ -109,6 +109,8 @@ class Reader {
   std::vector<Raw> raw_;
   std::vector<Key> keys_;
   std::vector<uint32_t> uppers_;  // offset of each raw entry's upper-cased name
+  std::vector<uint32_t> folded_;  // the raw entries beyond ASCII, folded apart
+  std::string foldedBytes_;
 };
 
 }  // namespace host_listing

@@ -25,6 +25,7 @@
 #include "console_services.h"
 #include "driver/command_driver.h"
 #include "hand_off_file.h"
+#include "host_names.h"
 #include "host_options.h"
 #include "host_storage.h"
 #include "host_texts.h"
@@ -219,6 +220,10 @@ bool StartWhereTheProcessStands() {
 }
 
 }  // namespace
+
+uint16_t CharacterLength(const uint8_t* bytes, uint16_t length) {
+  return static_cast<uint16_t>(host_names::CharacterLength(bytes, length));
+}
 
 uint8_t ArgumentSeparator() { return host_texts::kArgumentSeparator; }
 // The host gives the queue what the system gives the process.

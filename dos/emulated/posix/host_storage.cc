@@ -30,6 +30,7 @@
 #include <unordered_map>
 
 #include "host_listing.h"
+#include "host_names.h"
 #include "read_ahead.h"
 #include "system_mounts.h"
 
@@ -49,6 +50,9 @@ constexpr size_t kListingsKept = 64;
 inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool SameUpper(std::string_view typed, std::string_view presented) {
+  for (unsigned char c : typed) {
+    if (c >= 0x80) return host_names::Fold(typed) == presented;
+  }
   if (typed.size() != presented.size()) return false;
   for (size_t i = 0; i < typed.size(); ++i) {
     if (Upper(typed[i]) != presented[i]) return false;
@@ -117,8 +121,8 @@ bool PassThrough(const std::string& dirPath, std::string_view typed, std::string
     host = name;
     isDirectory = S_ISDIR(st.st_mode);
     presented = host_listing::PathCanCarry(name)
-                    ? host_listing::UpperAscii(name)
-                    : host_listing::AliasBase(host_listing::UpperAscii(name)) + "~1";
+                    ? host_names::Fold(name)
+                    : host_listing::AliasBase(host_names::Fold(name)) + "~1";
     return true;
   }
   return false;
@@ -512,8 +516,8 @@ bool HostStorage::Present(int drive, const std::vector<std::string>& hostNames,
       struct stat st;
       if (lstat(childPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
       presented = host_listing::PathCanCarry(name)
-                      ? host_listing::UpperAscii(name)
-                      : host_listing::AliasBase(host_listing::UpperAscii(name)) + "~1";
+                      ? host_names::Fold(name)
+                      : host_listing::AliasBase(host_names::Fold(name)) + "~1";
     }
     if (!presentedPath.empty()) presentedPath.push_back('\\');
     presentedPath += presented;

@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+#include "host_names.h"
+
 namespace host_texts {
 namespace {
 
@@ -61,11 +63,7 @@ std::string CommandTail(const std::vector<std::string>& arguments) {
     if (argument.empty()) continue;
     if (!tail.empty()) tail.push_back(kArgumentSeparator);
     const bool keepSlashes = IsSwitchWord(argument);
-    for (char c : argument) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c == '/' && !keepSlashes) c = '\\';
-      tail.push_back(c);
-    }
+    for (char c : host_names::Fold(argument)) tail.push_back(c == '/' && !keepSlashes ? '\\' : c);
   }
   size_t blanks = 0;
   while (blanks < tail.size() && tail[blanks] == ' ') ++blanks;

@@ -19,8 +19,9 @@ constexpr size_t kTailLimit = 1023;
 // character that no name a DOS path carries holds.
 constexpr char kArgumentSeparator = '\x1f';
 
-// The arguments joined by kArgumentSeparator, a to z upper-cased: each
-// argument is one path, and a blank inside it belongs to a name. An argument that is a
+// The arguments joined by kArgumentSeparator, each upper-cased as the host
+// presents names (host_names::Fold): each argument is one path, and a blank
+// inside it belongs to a name. An argument that is a
 // switch word (/A, /ALL, /H, /HELP, /?, any case) passes as it is; in every
 // other one "/" becomes "\", so that a host path is a path and not the /A
 // option. Empty arguments and leading blanks are left out and the tail is
