@@ -107,3 +107,54 @@ bool EntryEquals(const TextTable<Slots, PoolBytes>& table, uint16_t number, cons
   }
   return true;
 }
+
+// Texts kept one after another in one pool, each its length and its bytes,
+// for a table that is only appended to and searched: with no slot per
+// entry, the pool alone bounds how many it holds. The length takes one
+// byte where a text cannot be longer than 255 (DOS), else two.
+template <uint32_t PoolBytes>
+struct TextStack {
+  uint32_t count;
+  uint32_t used;
+  uint32_t limit;  // bytes of the pool in use for this run; 0 means PoolBytes
+  uint8_t pool[PoolBytes];
+};
+
+constexpr uint32_t kStackLengthBytes = kTextCapacity < 256 ? 1 : 2;
+
+template <uint32_t PoolBytes>
+void ClearStack(TextStack<PoolBytes>& stack) {
+  stack.count = 0;
+  stack.used = 0;
+}
+
+// Appends `text`; false, with nothing kept, when the pool cannot take it.
+template <uint32_t PoolBytes>
+bool PushText(TextStack<PoolBytes>& stack, const Text& text) {
+  const uint32_t limit = stack.limit == 0 || stack.limit > PoolBytes ? PoolBytes : stack.limit;
+  if (stack.used > limit || limit - stack.used < kStackLengthBytes + text.length) return false;
+  uint8_t* at = stack.pool + stack.used;
+  at[0] = static_cast<uint8_t>(text.length);
+  if (kStackLengthBytes == 2) at[1] = static_cast<uint8_t>(text.length >> 8);
+  CopyBytes(at + kStackLengthBytes, text.bytes, text.length);
+  stack.used += kStackLengthBytes + text.length;
+  ++stack.count;
+  return true;
+}
+
+template <uint32_t PoolBytes>
+bool StackHolds(const TextStack<PoolBytes>& stack, const Text& text) {
+  for (uint32_t at = 0; at < stack.used;) {
+    const uint8_t* entry = stack.pool + at;
+    const uint16_t length =
+        static_cast<uint16_t>(kStackLengthBytes == 2 ? entry[0] | (entry[1] << 8) : entry[0]);
+    const uint8_t* bytes = entry + kStackLengthBytes;
+    if (length == text.length) {
+      uint16_t i = 0;
+      while (i < length && bytes[i] == text.bytes[i]) ++i;
+      if (i == length) return true;
+    }
+    at += kStackLengthBytes + length;
+  }
+  return false;
+}

@@ -241,7 +241,8 @@ void RunCommand() {
   state.startDrive = state.drive;
   state.offeredCount = 1;
   FormAbsolute(state.startDir, state.startDrive, state.path);
-  SetEntry(state.offeredPaths, 1, state.startDir);
+  ClearStack(state.offeredPaths);
+  if (!PushText(state.offeredPaths, state.startDir)) OutOfStringSpace();
 
   if (state.commandText.length >= 2 && state.commandText.bytes[1] == ':') TakeDrivePrefix();
 

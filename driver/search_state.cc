@@ -20,8 +20,9 @@ void ResetSearchState() {
   state.anywhere = false;
   state.startDrive = 0;
   state.namedDrive = 0;
-  ClearTable(state.offeredPaths);
+  ClearStack(state.offeredPaths);
   state.offeredCount = 0;
+  state.offersEnded = false;
   Clear(state.mask);
   for (uint16_t i = 0; i < kSearchSlots; ++i) {
     state.driveTable[i] = 0;

@@ -20,7 +20,6 @@ using DriveNumber = int16_t;    // 1 = A ... 26 = Z; 0 in a request means the cu
 using ServiceResult = int16_t;  // 0 success; 1..255 critical-error code; 256 + n DOS error n
 
 constexpr uint16_t kPartSlots = 101;
-constexpr uint16_t kOfferedSlots = 101;
 constexpr uint16_t kSearchSlots = 27;
 constexpr uint8_t kRootTextCapacity = 4;
 
@@ -45,8 +44,11 @@ struct SearchState {
   // Start position.
   DriveNumber startDrive;
   DriveNumber namedDrive;  // the drive a prefix named, 0 without one: walked first
-  TextTable<kOfferedSlots, kOfferedPoolBytes> offeredPaths;  // entry 1 is startDir
-  int16_t offeredCount;
+  // The paths offered so far, the first being startDir: as many as the pool
+  // holds, so that no path is ever offered twice.
+  TextStack<kOfferedPoolBytes> offeredPaths;
+  int32_t offeredCount;
+  bool offersEnded;  // the pool could keep no more: the offers end as after the last
 
   // Search.
   Text mask;
@@ -76,7 +78,7 @@ struct SearchState {
   Text answer;
 
   // Scratch texts of the operations (see the note at the top).
-  Text startDir;   // copy of offeredPaths entry 1, for plain comparisons
+  Text startDir;   // the first of offeredPaths, for plain comparisons
   Text heldPath;   // TakeMatch: the absolute path of a relative match
   Text returnDir;  // TakeMatch: where the trial change returns to
   Text workText;   // WriteLine: the cut text and its line end

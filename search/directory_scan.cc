@@ -55,19 +55,15 @@ void EnterPath() {
   DirService();
 }
 
-bool AlreadyOffered() {
-  for (int16_t i = 1; i <= state.offeredCount && i <= state.offeredPaths.count; ++i) {
-    if (EntryEquals(state.offeredPaths, static_cast<uint16_t>(i), state.path)) return true;
-  }
-  return false;
-}
+bool AlreadyOffered() { return StackHolds(state.offeredPaths, state.path); }
 
-// Past the table's 100 entries a path is still offered, only not recorded,
-// so a user with that many candidates is never cut off.
-void RecordOffer() {
-  if (state.offeredCount >= kOfferedSlots - 1) return;
+// A path is offered only once it is kept, so that it is never offered
+// again: offered unkept, past a full table, the same directories came back
+// from the walk again and again.
+bool RecordOffer() {
+  if (!PushText(state.offeredPaths, state.path)) return false;
   ++state.offeredCount;
-  SetEntry(state.offeredPaths, static_cast<uint16_t>(state.offeredCount), state.path);
+  return true;
 }
 
 // Writes the offer, reads the one-key answer; true when the answer is C.
@@ -187,7 +183,12 @@ bool TakeMatch() {
   }
   if (state.allMode) {
     if (AlreadyOffered()) return false;
-    RecordOffer();
+    if (!RecordOffer()) {
+      // No room to keep another: the offers end as after the last one, and
+      // the run ends where it began.
+      state.offersEnded = true;
+      return true;
+    }
     if (OfferAndContinue()) return false;
     EnterPath();
     EndProgram();

@@ -50,6 +50,10 @@ void EnterSlot(int16_t slot) {
   state.found = false;
 }
 
+// The search for a component ends when it was entered, or when the offers
+// have ended for want of room to keep another.
+bool ComponentDone() { return state.found || state.offersEnded; }
+
 int16_t LastSlot() { return state.lastDrive < kSearchSlots ? state.lastDrive : kSearchSlots - 1; }
 
 // Appends `length` bytes of `from`, cut or padded with "?" to `width`
@@ -96,7 +100,7 @@ bool QuickLook() {
     if (state.driveTable[slot] == state.startDrive) continue;
     EnterSlot(slot);
     ScanDirectory();
-    if (state.found) return true;
+    if (ComponentDone()) return true;
   }
   return false;
 }
@@ -112,7 +116,7 @@ bool WalkDrive(int16_t slot) {
   state.queueLength = 0;
   state.queueNames = true;
   ScanDirectory();
-  if (state.found) return true;
+  if (ComponentDone()) return true;
   return SearchTree();
 }
 
@@ -162,7 +166,7 @@ bool SearchTree() {
     Append(state.mask, "\\????????.???");
     state.found = false;
     ScanDirectory();
-    if (state.found) return true;
+    if (ComponentDone()) return true;
   }
   return false;
 }

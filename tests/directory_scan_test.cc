@@ -250,6 +250,51 @@ TEST(TakeMatch, OffersEachPathOnceAndNeverTheStart) {
   EXPECT_EQ(run.where, "C:\\DOCS");
 }
 
+// The offered paths are kept as far as their pool allows, and a path is
+// offered only once it is kept: when no more fit, the offers end as after
+// the last one, and the run ends where it began with answers left over.
+TEST(TakeMatch, OffersEndWhenNoMorePathsCanBeKept) {
+  struct Case {
+    uint32_t pool;  // bytes; 0 for all of them
+    const char* offers;
+  };
+  // Each path costs its length and its length's own bytes.
+  const uint32_t start = kStackLengthBytes + 7;  // C:\UTIL
+  const uint32_t doc = kStackLengthBytes + 7;    // C:\DOC1
+  for (const Case& c : {Case{start, ""}, Case{start + doc, "C:\\DOC1> \r\n"},
+                        Case{start + 2 * doc + doc - 1, "C:\\DOC1> \r\nC:\\DOC2> \r\n"},
+                        Case{0, "C:\\DOC1> \r\nC:\\DOC2> \r\nC:\\DOC3> \r\n"}}) {
+    sim::Sim machine{"C:\\DOC1", "C:\\DOC2", "C:\\DOC3", "C:\\UTIL"};
+    machine.Cwd("C:\\UTIL").Stdin("cccccc");
+    state.offeredPaths.limit = c.pool;
+    sim::RunResult run = machine.Run("DOC /A");
+    EXPECT_EQ(sim::Printable(run.output),
+              sim::Printable(" \r\nMultiple Directory Search\r\n"
+                             "Press `C' to continue search, any other key to end\r\n \r\n" +
+                             std::string(c.offers)))
+        << c.pool;
+    EXPECT_EQ(run.where, "C:\\UTIL") << c.pool;
+    EXPECT_EQ(run.ending, scripted_console::Ending::kEndProgram) << c.pool;
+  }
+}
+
+// The offered paths' pool: a text longer than 255 bytes (a host path) keeps
+// its whole length, so it is told from a shorter one of the same start.
+TEST(OfferedPaths, TellLongPathsFromShortOnes) {
+  sim::ResetAll();
+  Text longPath;
+  Text shortPath;
+  Fill(longPath, 'A', 300);
+  Fill(shortPath, 'A', 300 - 256);
+  ClearStack(state.offeredPaths);
+  ASSERT_TRUE(PushText(state.offeredPaths, longPath));
+  EXPECT_TRUE(StackHolds(state.offeredPaths, longPath));
+  EXPECT_FALSE(StackHolds(state.offeredPaths, shortPath));
+  ASSERT_TRUE(PushText(state.offeredPaths, shortPath));
+  EXPECT_TRUE(StackHolds(state.offeredPaths, shortPath));
+  EXPECT_EQ(state.offeredPaths.count, 2u);
+}
+
 TEST(TakeMatch, AnswersFromTheKeyboard) {
   struct Case {
     const char* name;

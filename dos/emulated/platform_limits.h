@@ -8,7 +8,7 @@
 
 constexpr uint16_t kTextCapacity = 4352;
 constexpr uint32_t kPartsPoolBytes = 2048;            // the tail is cut at 1,023 characters
-constexpr uint32_t kOfferedPoolBytes = 100u * 4352u;  // 100 paths of any length
+constexpr uint32_t kOfferedPoolBytes = 64u << 20;  // pages are only touched as offers are kept
 // The walk's queue, which also holds the names of the directory being
 // scanned: the simulated machine gives it at most this much, as DOS gives
 // Q.COM what memory it has (a test may set less); the host as much as the
