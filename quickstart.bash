@@ -7,7 +7,8 @@
 __q_quickstart() {
   local top program status=0 started missing=() package sudo=()
   top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd) || return
-  for package in cmake g++ make; do
+  # q links libutf8proc for names beyond ASCII.
+  for package in cmake g++ make libutf8proc-dev; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
       missing+=("$package")
   done
@@ -31,8 +32,7 @@ __q_quickstart() {
   fi
   echo "quickstart: built in $((SECONDS - started)) s (log: $top/build.log)"
   if [[ ${BASH_SOURCE[0]} != "$0" ]]; then
-    # shellcheck disable=SC1091 # the shell file is checked on its own
-    Q_PROGRAM=$program source "$top/shell/q.bash" || return
+    Q_PROGRAM=$program eval "$("$program" --init bash)" || return
     echo "quickstart: the function q is loaded in this shell: try q doc"
   fi
   echo "To keep it: sudo cmake --install $top/build (q goes to /usr/local/bin), then"

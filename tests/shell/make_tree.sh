@@ -25,10 +25,13 @@ add latin $'c/lat\xe9n'
 # shellcheck disable=SC2016
 add dollar 'c/$(touch pwned)`touch pwned`'
 add leadblank 'c/ lead'
+add sub c/sub
 add box c/sub/box
 add d d
 add semi 'd/per%cent;semi'
 add deeper 'd/per%cent;semi/deeper'
+# A symbolic link to a directory, which a typed path follows as cd does.
+ln -s ../sub/box "$root/c/start/link"
 # Bait for the shell's own pathname expansion: *ox and b?x match these
 # files in the start directory, and no directory begins with FOX or BAX.
 touch -- "$root/c/start/fox" "$root/c/start/bax"

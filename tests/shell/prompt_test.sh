@@ -22,20 +22,27 @@ export TERM=xterm HOME=$scratch XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$s
 unset Q_DRIVE_DIRS
 failures=0
 
-# Each shell's start-up: the mark before each prompt, then the function.
+# The function qw runs waiting_q, which lets the test type on while "q" runs.
+export Q_REAL_PROGRAM=$program Q_TEST_STARTED=$scratch/started Q_TEST_TYPED=$scratch/typed
+waiting=$here/waiting_q
+
+# Each shell's start-up: the mark before each prompt, then q loaded as its
+# user's rc file loads it, and qw sourced from the shell file.
 # shellcheck disable=SC2016 # the texts are the shells' own
 case $shell in
   bash)
     printf '%s\n' 'PS1="$ " HISTFILE=/dev/null' \
       'PROMPT_COMMAND='\''printf "<%s %s>\n" "$?" "$(cat .id 2>/dev/null || echo none)"'\' \
-      "source '$shell_file'" >"$scratch/bashrc"
+      'eval "$("$Q_PROGRAM" --init bash)"' \
+      "Q_PROGRAM='$waiting' source '$shell_file' qw" >"$scratch/bashrc"
     command=(bash --noprofile --rcfile "$scratch/bashrc" -i)
     ;;
   zsh)
     mkdir "$scratch/zsh"
     printf '%s\n' 'PS1="$ "' \
       'precmd() { print -r -- "<$? $(cat .id 2>/dev/null || echo none)>" }' \
-      "source '$shell_file' q" >"$scratch/zsh/.zshrc"
+      'eval "$("$Q_PROGRAM" --init zsh)"' \
+      "Q_PROGRAM='$waiting' source '$shell_file' qw" >"$scratch/zsh/.zshrc"
     export ZDOTDIR=$scratch/zsh
     command=(zsh -d -i)
     ;;
@@ -44,7 +51,8 @@ case $shell in
     printf '%s\n' 'set -g fish_greeting' "function fish_prompt; echo -n '\$ '; end" \
       'function __mark --on-event fish_postexec' '    set -l s $status' \
       '    printf "<%s %s>\n" $s (cat .id 2>/dev/null; or echo none)' 'end' \
-      "source '$shell_file'" 'echo "<0 none>"' >"$scratch/config.fish"
+      '$Q_PROGRAM --init fish | source' \
+      "Q_PROGRAM='$waiting' source '$shell_file' qw" 'echo "<0 none>"' >"$scratch/config.fish"
     command=(fish --private --no-config -C "source '$scratch/config.fish'")
     ;;
 esac
@@ -94,6 +102,32 @@ while read -r shells start status id output typed; do
   left=$(cd "$TMPDIR" && find . -name 'q.*')
   [[ -z $left ]] || fail "left behind: $left"
 done <"$here/prompt_cases.txt"
+
+# A line typed while q walks (qw waits until it is typed): q reads it as it
+# watches for Esc, and the function gives it back, so it runs afterwards.
+typed_ahead_line_runs() {
+  typed='qw nothere, then echo ahead | tr a-z A-Z' start=c/start
+  type_line "cd -- '$tree/$start'"
+  seen=''
+  printf 'qw nothere\r' >&"$to_shell"
+  for _ in {1..400}; do
+    [[ -e $Q_TEST_STARTED ]] && break
+    sleep 0.05
+  done
+  printf 'echo ahead | tr a-z A-Z\r' >&"$to_shell"
+  : >"$Q_TEST_TYPED"
+  if ! wait_for_mark; then
+    fail "no answer; saw $(printf %q "$seen")"
+  elif [[ $mark_status != 1 ]]; then
+    fail "the miss ended with status $mark_status"
+  elif ! wait_for_mark; then
+    fail "the line typed during the walk never ran; saw $(printf %q "$seen")"
+  elif [[ ! $seen =~ AHEAD || $mark_id != start ]]; then
+    fail "status $mark_status in $mark_id after the line typed during the walk; saw $(printf %q "$seen")"
+  fi
+}
+# Bash's line editor takes nothing from a function, so bash loses the line.
+[[ $shell == bash ]] || typed_ahead_line_runs
 
 printf 'exit\r' >&"$to_shell"
 wait "$SHELL_UNDER_TEST_PID" || true
