@@ -40,7 +40,7 @@ void FindEntry() {
   Assign(state.spec, state.root);
   Append(state.spec, state.mask);
   AppendByte(state.spec, 0);
-  state.attribute = 16;
+  state.attribute = state.takeHidden ? 16 | 2 : 16;
   DosFindCall(state.spec, state.attribute, state.entryName, state.op, state.result);
   // Unlike DirService, blanks stay: after a failed find the name is 13 blanks.
   CutAtNul(state.entryName);

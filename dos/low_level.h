@@ -62,6 +62,11 @@ uint8_t ArgumentSeparator();
 // host: a UTF-8 sequence where one stands.
 uint16_t CharacterLength(const uint8_t* bytes, uint16_t length);
 
+// True when the platform hides a name because it begins with "." (the
+// host), so that a name typed with its dot may be found among the hidden
+// directories of the places nearby. DOS: false.
+bool HidesDottedNames();
+
 // Writes the prompt of an offer for the absolute path `path` ("C:\DOC") in
 // the platform's own form of a path, whole, and answers true; false when the
 // platform shows the DOS form, which the caller then writes itself.

@@ -59,6 +59,7 @@ struct SearchState {
   Text dirPrefix;
   int32_t nameCount;  // subdirectories the last scan saw, "." and ".." included
   bool queueNames;    // the scan queues the names it sees, below dirQueue.front
+  bool takeHidden;    // finds take hidden directories too: a dotted name's quick look on the host
   DirectoryQueue<QueueRingStorage> dirQueue;
   int32_t queueLength;  // number of the last entry appended to dirQueue
   bool found;

@@ -85,11 +85,15 @@ bool OfferAndContinue() {
 // A subdirectory is an entry with the directory bit, whatever its read-only,
 // archive or other bits; hidden and system entries (and a volume label) stay
 // out, as the find already leaves them out.
+// A quick look for a dotted name on a platform that hides names by their
+// dot takes hidden directories too (takeHidden).
 constexpr int16_t kDirectory = 16;
+constexpr int16_t kHidden = 2;
 constexpr int16_t kKeptOut = 2 | 4 | 8;
 
 bool IsSubdirectory(int16_t attribute) {
-  return (attribute & kDirectory) != 0 && (attribute & kKeptOut) == 0;
+  const int16_t keptOut = state.takeHidden ? kKeptOut & ~kHidden : kKeptOut;
+  return (attribute & kDirectory) != 0 && (attribute & keptOut) == 0;
 }
 
 bool IsDotName(const Text& name) {

@@ -94,14 +94,27 @@ void SearchComponent() {
   DeepSearch();
 }
 
+// A name that itself begins with "." names what the host hides by its dot
+// (~/.config); the places nearby may show it, the walk never enters it.
+bool NamesAHiddenDirectory() {
+  const Text& pattern = state.pattern;
+  if (pattern.length < 2 || pattern.bytes[0] != '.' || Equal(pattern, "..")) return false;
+  return HidesDottedNames();
+}
+
 bool QuickLook() {
   state.queueNames = false;
+  state.takeHidden = NamesAHiddenDirectory();
   for (int16_t slot = 0; slot <= LastSlot(); ++slot) {
     if (state.driveTable[slot] == state.startDrive) continue;
     EnterSlot(slot);
     ScanDirectory();
-    if (ComponentDone()) return true;
+    if (ComponentDone()) {
+      state.takeHidden = false;
+      return true;
+    }
   }
+  state.takeHidden = false;
   return false;
 }
 

@@ -82,6 +82,8 @@ int16_t ProbeLastDrive() {
 
 bool WriteOfferPrompt(const Text&) { return false; }
 
+bool HidesDottedNames() { return false; }
+
 uint16_t CharacterLength(const uint8_t*, uint16_t) { return 1; }
 
 uint8_t ArgumentSeparator() { return ' '; }

@@ -304,7 +304,12 @@ TEST_F(Program, AnOfferThatCanGetNoAnswerEndsAsACancel) {
       {"input closed, on a terminal", true, std::nullopt, "", {0}, "ended"},
       {"input closed, no terminal", false, std::nullopt, "", {0}, "ended"},
       {"input a directory", true, std::nullopt, tree_.Path("c"), {}, "directory"},
-      {"input fails, output and error closed too", false, std::nullopt, tree_.Path("c"), {1, 2}, ""},
+      {"input fails, output and error closed too",
+       false,
+       std::nullopt,
+       tree_.Path("c"),
+       {1, 2},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -365,16 +370,23 @@ TEST_F(Program, OutputThatCannotBeDeliveredChangesNoOutcome) {
 // A directory's name can hold any byte; none reaches standard output as a
 // control that would drive the terminal.
 TEST_F(Program, OffersShowEveryControlInANameEscaped) {
-  const char* names[] = {"zzcsi\x9b" "31m", "zzosc\xc2\x9d" "0;t\x07", "zzesc\x1b[2J", "zzdel\x7f"};
+  const char* names[] = {
+      "zzcsi\x9b"
+      "31m",
+      "zzosc\xc2\x9d"
+      "0;t\x07",
+      "zzesc\x1b[2J", "zzdel\x7f"};
   for (const char* name : names) tree_.Add({'d', std::string("c/home/user/") + name});
   Launch launch = Q({"zz", "/a"});
   launch.input = "cccc";
   std::string out;
   EXPECT_TRUE(Run(launch, &out, nullptr, 1));
   for (unsigned char c : out) {
-    EXPECT_TRUE(c == '\n' || (c >= 32 && c != 127 && (c < 0x80 || c > 0x9f))) << static_cast<int>(c);
+    EXPECT_TRUE(c == '\n' || (c >= 32 && c != 127 && (c < 0x80 || c > 0x9f)))
+        << static_cast<int>(c);
   }
-  for (const char* shown : {"zzcsi\\x9b31m>", "zzosc\\xc2\\x9d0;t\\x07>", "zzesc\\x1b[2J>", "zzdel\\x7f>"}) {
+  for (const char* shown :
+       {"zzcsi\\x9b31m>", "zzosc\\xc2\\x9d0;t\\x07>", "zzesc\\x1b[2J>", "zzdel\\x7f>"}) {
     EXPECT_NE(out.find(shown), std::string::npos) << shown << " in " << out;
   }
 }
@@ -659,6 +671,32 @@ TEST_F(Program, MatchesNamesAsPeopleReadThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     EXPECT_TRUE(Run(Q(c.arguments)));
+    EXPECT_EQ(EndedIn(), tree_.Path(c.ends));
+  }
+}
+
+// A name typed with its dot may name a hidden directory in the places
+// nearby (C is the home here); the walk still never enters one.
+TEST_F(Program, ADottedNameFindsAHiddenDirectoryNearbyOnly) {
+  tree_.Add({'d', "c/home/user/.config"});
+  tree_.Add({'d', "c/home/user/Documents/.deep"});
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* ends;
+  };
+  const Case cases[] = {
+      {{".config"}, 0, "c/home/user/.config"},
+      {{".conf"}, 0, "c/home/user/.config"},
+      {{".CONFIG"}, 0, "c/home/user/.config"},
+      {{"config"}, 1, "d/games"},
+      {{".deep"}, 1, "d/games"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    Launch launch = Q(c.arguments, "d/games");
+    launch.environment["Q_DRIVES"] = "C=" + tree_.Path("c/home/user") + ";D=" + tree_.Path("d");
+    EXPECT_TRUE(Run(launch, nullptr, nullptr, c.status));
     EXPECT_EQ(EndedIn(), tree_.Path(c.ends));
   }
 }

@@ -149,6 +149,8 @@ void CommandTail(Text& tail) {
 
 bool WriteOfferPrompt(const Text&) { return false; }
 
+bool HidesDottedNames() { return false; }
+
 uint16_t CharacterLength(const uint8_t*, uint16_t) { return 1; }
 
 uint8_t ArgumentSeparator() { return ' '; }

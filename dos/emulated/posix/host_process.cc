@@ -34,8 +34,8 @@
 #include "platform_limits.h"
 #include "shell_files.h"
 #include "terminal_console.h"
-#include "working_directory.h"
 #include "typed_path.h"
+#include "working_directory.h"
 
 namespace {
 
@@ -224,6 +224,8 @@ bool StartWhereTheProcessStands() {
 uint16_t CharacterLength(const uint8_t* bytes, uint16_t length) {
   return static_cast<uint16_t>(host_names::CharacterLength(bytes, length));
 }
+
+bool HidesDottedNames() { return true; }
 
 uint8_t ArgumentSeparator() { return host_texts::kArgumentSeparator; }
 // The host gives the queue what the system gives the process.
