@@ -10,7 +10,8 @@ mkdir -p build
 jobs=$(nproc)
 
 build_log=build/build.log
-if ! { cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+# BUILD_TESTING=ON: the quick start's build of q alone turns it off.
+if ! { cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON &&
   cmake --build build -j"$jobs"; } >"$build_log" 2>&1; then
   grep -Ev '^\[ *[0-9]+%\] ' "$build_log"
   echo "Error: the build failed (all of it in $build_log)"
@@ -41,6 +42,7 @@ declare -A suite=(
   [shell]="shells and packages"
 )
 all=$(test_names)
+[[ -n $all ]] || { echo "Error: ctest found no tests"; exit 1; }
 labelled=''
 summary() { # summary TITLE NAMES
   local total failures=0 name
