@@ -44,6 +44,8 @@ TEST(CaseFile, ReadsEveryDirective) {
       "dir C:\\UTIL\n"
       "file C:\\UTIL\\NOTES.TXT\n"
       "dir D:\\GAMES\n"
+      "attrib C:\\UTIL RA\n"
+      "dirs D:\\GAMES\\G 8 10\n"
       "cwd D:\\GAMES\n"
       "cwd C:\\UTIL\r\n"
       "tail |GA /A|\n"
@@ -57,9 +59,14 @@ TEST(CaseFile, ReadsEveryDirective) {
   std::string error;
   ASSERT_TRUE(cases::Parse(text, parsed, error)) << error;
   EXPECT_EQ(parsed.drives, "CDE");
-  ASSERT_EQ(parsed.tree.size(), 3u);
+  ASSERT_EQ(parsed.tree.size(), 6u);
   EXPECT_EQ(parsed.tree[1].path, "C:\\UTIL\\NOTES.TXT");
   EXPECT_FALSE(parsed.tree[1].directory);
+  EXPECT_EQ(parsed.tree[0].attribute, 1 | 32);
+  EXPECT_EQ(parsed.tree[1].attribute, 0);
+  EXPECT_EQ(parsed.tree[3].path, "D:\\GAMES\\G08");
+  EXPECT_EQ(parsed.tree[5].path, "D:\\GAMES\\G10");
+  EXPECT_TRUE(parsed.tree[5].directory);
   EXPECT_EQ(parsed.tail, "GA /A");
   EXPECT_EQ(parsed.stdinBytes, "Cx");
   EXPECT_EQ(parsed.keyboard, "\x1b");
@@ -86,6 +93,12 @@ TEST(CaseFile, RefusesWhatAnotherRunnerMightReadDifferently) {
       {"drives C\nkeyboard |\\x1|\nend C:\\\n", "line 2: \\x needs two hexadecimal digits"},
       {"drives c\nend C:\\\n", "line 1: not a drive letter: c"},
       {"drives C\n", "no end line"},
+      {"drives C\nattrib C:\\X A\nend C:\\\n",
+       "line 2: attrib names no dir or file given before it"},
+      {"drives C\ndir C:\\X\nattrib C:\\X H\nend C:\\\n",
+       "line 3: attrib takes R (read-only) and A (archive) only"},
+      {"drives C\ndirs C:\\X 3 2\nend C:\\\n",
+       "line 2: dirs takes a path and two numbers, the first not above the second"},
       {"end C:\\\n", "line 1: drive C is not among the drives"},
       {"drives C\nrun |DOS| C:\\\n", "line 2: a row needs a name of letters, digits and _"},
       {"drives C\nrun a-b |DOS| C:\\\n", "line 2: a row needs a name of letters, digits and _"},

@@ -131,6 +131,11 @@ void Pipe(int fds[2]) {
     if (chdir(launch.directory.c_str()) != 0) _exit(125);
     if (launch.directoryGone && rmdir(launch.directory.c_str()) != 0) _exit(122);
     if (launch.remade && mkdir(launch.directory.c_str(), 0755) != 0) _exit(122);
+    if (launch.addressSpaceKiB != 0) {
+      const rlim_t bytes = static_cast<rlim_t>(launch.addressSpaceKiB) * 1024;
+      const struct rlimit space = {bytes, bytes};
+      if (setrlimit(RLIMIT_AS, &space) != 0) _exit(121);
+    }
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }

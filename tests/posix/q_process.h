@@ -29,7 +29,7 @@ struct Launch {
   bool inputStaysOpen = false;                     // ... and the test may write more later
   bool outputToTerminal = false;                   // standard output and error go to the terminal
   std::string typedBefore;                         // keys typed before q starts
-  bool echoOff = false;  // the terminal starts without echo and CR translation
+  bool echoOff = false;     // the terminal starts without echo and CR translation
   std::string inputFrom;    // standard input is this file (a directory, ...)
   std::string outputTo;     // standard output is this file (/dev/full, ...)
   std::vector<int> closed;  // descriptors among 0, 1 and 2 that q starts without
@@ -37,6 +37,7 @@ struct Launch {
   // with `remade`, made anew under the same name.
   bool directoryGone = false;
   bool remade = false;
+  size_t addressSpaceKiB = 0;  // set: q runs under this limit of its address space (ulimit -v)
 };
 
 struct Ending {

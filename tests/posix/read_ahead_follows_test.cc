@@ -1,0 +1,122 @@
+// The host's read-ahead under the core: the directories it reads are the
+// ones the core queued, in the core's order, and no others, whatever the
+// core's rules made of the tree. The core runs here on the emulated machine
+// over the host storage and a scripted console, so the walk is the real
+// one and every listing can be recorded.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/search_state.h"
+#include "host_storage.h"
+#include "machine.h"
+#include "platform_limits.h"
+#include "scripted_console.h"
+#include "temp_tree.h"
+
+// This program's memory for the queue, as the host's: it always grows.
+bool QueueRingStorage::Grow(uint32_t atLeast) {
+  void* grown = realloc(bytes, atLeast);
+  if (grown == nullptr) return false;
+  bytes = static_cast<uint8_t*>(grown);
+  capacity = atLeast;
+  return true;
+}
+
+namespace {
+
+using temp_tree::Node;
+using temp_tree::TempTree;
+
+struct Walked {
+  std::vector<std::string> listed;     // every listing of the run, in order
+  std::vector<std::string> readAhead;  // what the read-ahead read, in the order it claimed it
+};
+
+// A miss over the whole of drive C, with `threads` reading ahead and the
+// queue's ring held to `queueBytes` (0: as large as it grows).
+Walked MissOver(const TempTree& tree, const char* threads, uint32_t queueBytes) {
+  setenv("Q_READAHEAD", threads, 1);
+  std::string error;
+  EXPECT_TRUE(host_storage::ConfigureDrives(("C=" + tree.root()).c_str(), error)) << error;
+  machine::Reset();
+  ResetSearchState();
+  state.dirQueue.limit = queueBytes;
+  scripted_console::Reset();
+  scripted_console::RedirectStdout();
+  scripted_console::SetRawTail("NOWHERE\r");
+  host_storage::RecordWalk(true);
+  const scripted_console::ProgramEnd end = scripted_console::RunProgram();
+  EXPECT_EQ(end.ending, scripted_console::Ending::kEndProgram);
+  EXPECT_EQ(scripted_console::Output(), "");
+  Walked walked{host_storage::ListedRecorded(), host_storage::ReadAheadRecorded()};
+  host_storage::RecordWalk(false);
+  host_storage::ForgetListings();
+  unsetenv("Q_READAHEAD");
+  state.dirQueue.limit = 0;
+  return walked;
+}
+
+// The walk's own listings: everything after the last listing of the root,
+// the deep search's root scan (the quick look lists the root too).
+std::vector<std::string> BelowTheRoot(const Walked& walked, const TempTree& tree) {
+  size_t from = 0;
+  for (size_t i = 0; i < walked.listed.size(); ++i) {
+    if (walked.listed[i] == tree.root()) from = i + 1;
+  }
+  return std::vector<std::string>(walked.listed.begin() + static_cast<long>(from),
+                                  walked.listed.end());
+}
+
+// Wide, deep, hidden, files and links: what the core walks is decided by
+// its rules alone (every subdirectory, none hidden, no link followed), and
+// the read-ahead reads exactly that, in order.
+TEST(ReadAheadUnderTheCore, ReadsWhatTheCoreQueuedInItsOrder) {
+  std::vector<Node> nodes = {{'d', "wide"},        {'d', "a"},
+                             {'d', "a/b"},         {'d', "a/b/c"},
+                             {'d', "a/.hidden"},   {'d', "a/.hidden/in"},
+                             {'f', "a/file"},      {'l', "a/link", ".."},
+                             {'d', "z"},           {'d', "z/Mixed Case"},
+                             {'d', "z/mixed case"}};
+  for (int i = 0; i < 450; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "wide/w%03d", i);
+    nodes.push_back({'d', name});
+    if (i % 149 == 0) nodes.push_back({'d', std::string(name) + "/under"});
+  }
+  TempTree tree(nodes);
+  for (const char* threads : {"4", "0"}) {
+    SCOPED_TRACE(std::string("Q_READAHEAD=") + threads);
+    const Walked walked = MissOver(tree, threads, 0);
+    const std::vector<std::string> walk = BelowTheRoot(walked, tree);
+    EXPECT_GT(walk.size(), 450u);
+    EXPECT_EQ(walked.readAhead, walk);
+    EXPECT_EQ(walk.back(), tree.Path("wide/w447/under"));
+  }
+}
+
+// The core holds its queue to a small ring (as Q.COM's is): 8,000
+// directories wait after the root, past the 5,000 the queue always holds,
+// so it drops what does not fit; the read-ahead, told only what was kept,
+// reads none of what was dropped.
+TEST(ReadAheadUnderTheCore, ReadsNothingTheCoreDropped) {
+  std::vector<Node> nodes;
+  for (int i = 0; i < 8000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "d%04d", i);
+    nodes.push_back({'d', name});
+    nodes.push_back({'d', std::string(name) + "/x"});
+  }
+  TempTree tree(nodes);
+  const Walked walked = MissOver(tree, "4", 48000);
+  const std::vector<std::string> walk = BelowTheRoot(walked, tree);
+  EXPECT_GT(state.dirQueue.dropped, 0);
+  EXPECT_GT(walk.size(), 8000u);
+  EXPECT_LT(walk.size(), 16000u);
+  EXPECT_EQ(walked.readAhead, walk);
+}
+
+}  // namespace

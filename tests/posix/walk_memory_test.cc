@@ -1,0 +1,88 @@
+// The walk when memory runs out: q ends by itself, with status 1 and one
+// line that says so, never by a signal or a walk that skipped what it could
+// not hold. The limit is that of the process's address space (ulimit -v).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "q_process.h"
+#include "temp_tree.h"
+
+namespace {
+
+using q_process::Launch;
+using q_process::QProcess;
+using temp_tree::Node;
+using temp_tree::TempTree;
+
+constexpr const char* kOutOfMemory = "q: the walk ran out of memory\n";
+
+struct Outcome {
+  q_process::Ending ending;
+  std::string err;
+};
+
+Outcome MissUnder(const TempTree& tree, size_t kib) {
+  Launch launch;
+  launch.arguments = {"nowhere"};
+  launch.directory = tree.root();
+  launch.environment = {{"Q_DRIVES", "C=" + tree.root()}, {"Q_READAHEAD", "0"}};
+  launch.terminal = false;
+  launch.addressSpaceKiB = kib;
+  QProcess q(launch);
+  const q_process::Ending ending = q.Wait();
+  return Outcome{ending, q.err()};
+}
+
+// The least address space (in steps of 1 MiB) in which q walks a tiny tree
+// to its end: what q needs before the walk holds anything.
+size_t Floor() {
+  TempTree tiny({{'d', "a"}});
+  for (size_t kib = 4096; kib < (1u << 20); kib += 1024) {
+    const Outcome run = MissUnder(tiny, kib);
+    if (run.ending.exited && run.ending.code == 1 && run.err != kOutOfMemory) return kib;
+  }
+  return 0;
+}
+
+// Directories with long names below a root of one, so that the walk (not
+// the start, which lists the root) holds megabytes: from the floor up, each
+// run either runs out of memory, saying so, or walks the whole tree to its
+// miss; both are seen.
+TEST(WalkMemory, RunningOutEndsTheRunWithStatusOneAndOneLine) {
+  const size_t floor = Floor();
+  ASSERT_NE(floor, 0u);
+  std::vector<Node> nodes = {{'d', "top"}};
+  for (int i = 0; i < 1500; ++i) {
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%05d", i);
+    const std::string name = "top/" + (prefix + std::string(240, 'x'));
+    nodes.push_back({'d', name});
+    for (int k = 0; k < 3; ++k) {
+      nodes.push_back({'d', name + "/" + std::to_string(k) + name.substr(4)});
+    }
+  }
+  TempTree tree(nodes);
+  int outOfMemory = 0;
+  bool walkedWhole = false;
+  for (size_t kib = floor; kib < floor + 64 * 1024 && !walkedWhole; kib += 1024) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    const Outcome run = MissUnder(tree, kib);
+    ASSERT_TRUE(run.ending.exited) << "signal " << run.ending.signal;
+    EXPECT_EQ(run.ending.code, 1);
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    if (run.err == kOutOfMemory) {
+      ++outOfMemory;
+    } else {
+      EXPECT_NE(run.err.find("nowhere"), std::string::npos) << run.err;
+      walkedWhole = true;
+    }
+  }
+  EXPECT_GT(outOfMemory, 0);
+  EXPECT_TRUE(walkedWhole);
+}
+
+}  // namespace
