@@ -73,7 +73,7 @@ TEST(HostStorage, PresentsNamesUpperCasedAndAliasesOnlyWhatAPathCannotCarry) {
   EXPECT_EQ(
       Listed(kC, {}),
       ".HIDDEN(18) A.B.C(16) BACKSL~1(16) BAD\xFFNAME(16) CAF\xC3\x89(16) DANGLING(32) DOC(16) "
-      "DOCUMENTS(16) DOC~1(16) DOC~2(16) DOC~3(16) LEAD~1(16) LINK(32) NODE_MODULES(16) "
+      "DOCUMENTS(16) DOC~1(16) DOC~2(16) DOC~3(16) LEAD~1(16) LINK(16) NODE_MODULES(16) "
       "README.TXT(32) STRASSE(16) TABNAM~1(16) TRAIL~1(16) WITH BLANK(16) \xC3\x84RZTE(16) ");
 }
 
@@ -116,7 +116,8 @@ TEST(HostStorage, LookupTakesThePresentedNameFirstThenTheHostNameInAnyCase) {
        true},
       {"BAD\xFFNAME", "BAD\xFFNAME", "bad\xFFname", true},  // byte for byte
       {"bad\xFEname", nullptr, nullptr, false},
-      {"link", "LINK", nullptr, false},  // a link is a file
+      {"link", "LINK", "link", true},            // a link to a directory is one
+      {"dangling", "DANGLING", nullptr, false},  // a link to nothing is a file
       {"readme.txt", "README.TXT", nullptr, false},
       {"nothing", nullptr, nullptr, false},
       {"", nullptr, nullptr, false},
@@ -141,7 +142,9 @@ TEST(HostStorage, LookupTakesThePresentedNameFirstThenTheHostNameInAnyCase) {
   }
 }
 
-TEST(HostStorage, ALinkIsNeverADirectory) {
+// A link to a directory is entered as one, but its listing is refused, so
+// that no walk and no path goes through it.
+TEST(HostStorage, ALinkIsNeverListed) {
   TempTree tree({{'d', "real"}, {'d', "real/inside"}, {'l', "link", "real"}});
   UseDrives("C=" + tree.root());
   int16_t code = 0;

@@ -438,8 +438,9 @@ TEST_F(Program, NeverFollowsALink) {
   tree_.Add({'l', "c/usr/loop", "."});
   EXPECT_TRUE(Run(Q({"findme"}), nullptr, nullptr, 1));
   EXPECT_EQ(EndedIn(), tree_.Path("c/home/user"));
-  EXPECT_TRUE(Run(Q({"lin"}), nullptr, nullptr, 1));
-  EXPECT_EQ(EndedIn(), tree_.Path("c/home/user"));
+  // Matched as the directory it leads to, and entered by its own name.
+  EXPECT_TRUE(Run(Q({"lin"})));
+  EXPECT_EQ(EndedIn(), tree_.Path("c/home/user/link"));
 }
 
 // Needs the right to mount: CI runs as root; elsewhere the test is skipped.

@@ -94,8 +94,8 @@ Trees WalkTrees() {
         case 3:
           trees.reachableAims += make('d', dir + "/aim back\\slash" + number);
           break;
-        case 4:
-          make('l', dir + "/aimlink" + number, name);
+        case 4:  // a link to a directory: offered, never walked through
+          trees.reachableAims += make('l', dir + "/aimlink" + number, name);
           break;
         default:
           make('f', path + ".txt");

@@ -254,18 +254,27 @@ int16_t Reader::Read(const std::string& hostPath, const SystemPoints& system, Li
 }
 
 // Reads the entries of the open directory `fd`, which it closes, into the
-// arena and raw_: the name, and whether the entry itself (a link is not
-// followed) is a directory, from the entry's type, with a stat only where the
-// filesystem does not give one.
+// arena and raw_: the name, and whether the entry is a directory, from the
+// entry's type, with a stat only where the filesystem does not give one or
+// the entry is a link.
 int16_t Reader::ReadEntries(int fd, Listing& listing) {
   int16_t code = 0;
   auto add = [this, fd, &listing](const char* name, unsigned char type) {
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) return;
     bool directory = type == DT_DIR;
+    bool link = type == DT_LNK;
     if (type == DT_UNKNOWN) {
       struct stat st;
       if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
       directory = S_ISDIR(st.st_mode);
+      link = S_ISLNK(st.st_mode);
+    }
+    // A link to a directory is a directory to match and to enter, as cd
+    // takes it; its listing is refused (O_NOFOLLOW), so no walk goes
+    // through it.
+    if (link) {
+      struct stat st;
+      directory = fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
     const size_t length = strlen(name);
     raw_.push_back(Raw{static_cast<uint32_t>(listing.arena.size()), static_cast<uint16_t>(length),

@@ -43,6 +43,7 @@ using host_listing::Listing;
 using read_ahead::Place;
 
 constexpr int16_t kPathNotFound = 256 + 3;
+constexpr int16_t kAccessDenied = 256 + 5;
 constexpr int16_t kInvalidDrive = 256 + 15;
 
 constexpr size_t kListingsKept = 64;
@@ -128,10 +129,11 @@ bool PassThrough(const std::string& dirPath, std::string_view typed, std::string
   return false;
 }
 
-// Whether a listing failed for a reason that a name may still get past.
-bool Unreadable(const Listing& listing) {
-  return listing.code != 0 && !IsCritical(listing.code);
-}
+// Whether a listing failed for a reason that a name may still get past: a
+// directory that may be passed through but not read (mode --x). A link to a
+// directory, whose listing is refused so that no walk goes through it, is
+// not one.
+bool Unreadable(const Listing& listing) { return listing.code == kAccessDenied; }
 
 class HostStorage {
  public:
