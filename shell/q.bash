@@ -130,7 +130,9 @@ __q_quote_line() {
 __q_bind_enter() {
   local map key
   for map in emacs vi-insert vi-command; do
-    bind -m "$map" -x '"\e[9801~": __q_quote_line' || return
+    # The argument keeps $_ as the line before left it: bash sets $_ to
+    # the last argument of this command too.
+    bind -m "$map" -x '"\e[9801~": __q_quote_line "$_"' || return
     bind -m "$map" '"\e[9802~": accept-line'
     for key in '\C-m' '\C-j'; do
       if bind -m "$map" -p | command grep -Fxq "\"$key\": accept-line"; then
