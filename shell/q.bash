@@ -132,6 +132,7 @@ __q_bind_enter() {
   for map in emacs vi-insert vi-command; do
     # The argument keeps $_ as the line before left it: bash sets $_ to
     # the last argument of this command too.
+    # shellcheck disable=SC2016 # expanded when the key runs it
     bind -m "$map" -x '"\e[9801~": __q_quote_line "$_"' || return
     bind -m "$map" '"\e[9802~": accept-line'
     for key in '\C-m' '\C-j'; do
