@@ -8,7 +8,11 @@
 
 constexpr uint16_t kTextCapacity = 4352;
 constexpr uint32_t kPartsPoolBytes = 2048;            // the tail is cut at 1,023 characters
-constexpr uint32_t kOfferedPoolBytes = 64u << 20;  // pages are only touched as offers are kept
+// Offered paths: about a thousand of the longest, many thousands of usual
+// length. Pages are only touched as offers are kept, but a limit on the
+// address space (ulimit -v) counts all of it, and 64 MB left q unable even
+// to start under a limit of 40 MB, where a walk of 200,000 directories runs.
+constexpr uint32_t kOfferedPoolBytes = 4u << 20;
 // The walk's queue, which also holds the names of the directory being
 // scanned: the simulated machine gives it at most this much, as DOS gives
 // Q.COM what memory it has (a test may set less); the host as much as the

@@ -20,8 +20,11 @@ namespace storage {
 
 using Components = std::vector<std::string>;
 
+// An entry's name is the storage's own bytes, valid until the next List: a
+// walk's names are then copied once, into the find's name field, instead of
+// once more into every listing the machine takes.
 struct Entry {
-  std::string name;   // as presented: upper case, the name a DOS path uses
+  std::string_view name;  // as presented: upper case, the name a DOS path uses
   uint8_t attribute;  // DOS attribute byte: 16 directory, 2 hidden, 4 system, 1, 32 ...
 };
 

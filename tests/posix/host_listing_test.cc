@@ -48,7 +48,7 @@ TEST(HostListing, ANameACannotCarryIsFoundWhereverTheByteStands) {
     std::vector<storage::Entry> entries;
     ASSERT_EQ(storage::List(3, {"D" + std::to_string(i)}, entries), 0);
     std::vector<std::string> names;
-    for (const storage::Entry& entry : entries) names.push_back(entry.name);
+    for (const storage::Entry& entry : entries) names.emplace_back(entry.name);
     std::vector<std::string> expected = {"A",
                                          "ABCDEFG",
                                          "ABCDEFGZ",

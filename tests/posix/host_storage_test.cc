@@ -60,7 +60,7 @@ std::string Listed(int drive, const Components& dir, int16_t* code = nullptr) {
   if (code != nullptr) *code = result;
   std::string text;
   for (const storage::Entry& entry : entries) {
-    text += entry.name + "(" + std::to_string(entry.attribute) + ") ";
+    text += std::string(entry.name) + "(" + std::to_string(entry.attribute) + ") ";
   }
   return text;
 }

@@ -21,7 +21,7 @@ std::string Names(const storage::Components& dir) {
   std::vector<storage::Entry> entries;
   EXPECT_EQ(storage::List(kC, dir, entries), 0);
   std::string names;
-  for (const storage::Entry& entry : entries) names += entry.name + " ";
+  for (const storage::Entry& entry : entries) names += std::string(entry.name) + " ";
   return names;
 }
 

@@ -447,12 +447,11 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
     out.clear();
     return 0;
   }
-  // Into the caller's entries as they stand, so that their strings are
-  // reused from one listing to the next.
+  // The names stay in lastListing_, which lives until the next List.
   out.resize(lastListing_.items.size());
   for (size_t i = 0; i < out.size(); ++i) {
     const Item& item = lastListing_.items[i];
-    out[i].name.assign(lastListing_.Presented(item));
+    out[i].name = lastListing_.Presented(item);
     out[i].attribute = item.attribute;
   }
   return lastListing_.code;
