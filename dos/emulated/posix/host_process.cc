@@ -376,7 +376,7 @@ int GoBack() {
     TellPerson("no previous directory");
     return 1;
   }
-  if (previous[0] != '/' || !typed_path::IsDirectory(previous)) {
+  if (previous[0] != '/' || !typed_path::CanEnter(previous)) {
     TellPerson(std::string(previous) + ": no such directory");
     return 1;
   }
@@ -456,7 +456,7 @@ int main(int argc, char** argv) {
   // anything else is the DOS program's to read.
   if (arguments.size() == 1 && !arguments[0].empty() && !host_texts::IsSwitchWord(arguments[0])) {
     const std::string logical = typed_path::Lexical(logicalStart, arguments[0]);
-    if (typed_path::IsDirectory(logical)) EnterTyped(logical);
+    if (typed_path::CanEnter(logical)) EnterTyped(logical);
   }
   RunCommand();
 }

@@ -2,6 +2,7 @@
 #include "typed_path.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -41,6 +42,10 @@ std::string Lexical(const std::string& from, const std::string& typed) {
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CanEnter(const std::string& path) {
+  return IsDirectory(path) && access(path.c_str(), X_OK) == 0;
 }
 
 }  // namespace typed_path

@@ -22,4 +22,7 @@ std::string Lexical(const std::string& from, const std::string& typed);
 // True when `path` names a directory, following links.
 bool IsDirectory(const std::string& path);
 
+// True when `path` names a directory that cd could enter.
+bool CanEnter(const std::string& path);
+
 }  // namespace typed_path
