@@ -9,9 +9,11 @@
 # Q_DRIVE_DIRS), a NUL, the keys typed during the walk that the program read
 # but did not use, a NUL. The function reads the fields as data, never as
 # code, changes directory with cd (so `cd -` goes back) and exports
-# Q_DRIVE_DIRS for the next call. Bash has no way to put those keys into its
-# next command line, so the function asks the program to push them back into
-# the terminal itself (Q_TYPEAHEAD=terminal), where the kernel allows that.
+# Q_DRIVE_DIRS for the next call. A function cannot put text into bash's next
+# command line, but a key can: the function asks the terminal for its status
+# (ESC [ 5 n), and its answer (ESC [ 0 n), read by the line editor as a key,
+# puts the text of those keys into the line, and runs it when they ended
+# with Enter. A terminal that does not answer loses them.
 #
 # The program run is Q_PROGRAM when that is set at load time, else bin/q
 # beside the share/q folder holding this file, else q on the PATH.
@@ -28,7 +30,7 @@
 __q_run() {
   local program=$1
   shift
-  local file dir drive_dirs traps signal='' status=0
+  local file dir drive_dirs typed traps signal='' status=0
   file=$(command mktemp "${TMPDIR:-/tmp}/q.XXXXXXXXXX") || return 1
   # Until the file is gone: a Ctrl-C is the program's to answer (it ends as a
   # break does and hands over what it did), so the shell only waits for it;
@@ -37,13 +39,20 @@ __q_run() {
   trap ':' INT
   trap 'signal=HUP' HUP
   trap 'signal=TERM' TERM
-  Q_CWD_FILE=$file Q_OLDPWD=${OLDPWD-} Q_TYPEAHEAD=terminal "$program" "$@" || status=$?
-  if { IFS= read -r -d '' dir && IFS= read -r -d '' drive_dirs; } <"$file"; then
-    export Q_DRIVE_DIRS="$drive_dirs"
-    if [[ -n $dir && ! $dir -ef . ]]; then
-      builtin cd -- "$dir" || status=$?
+  Q_CWD_FILE=$file Q_OLDPWD=${OLDPWD-} "$program" "$@" || status=$?
+  {
+    if IFS= read -r -d '' dir && IFS= read -r -d '' drive_dirs; then
+      export Q_DRIVE_DIRS="$drive_dirs"
+      if [[ -n $dir && ! $dir -ef . ]]; then
+        builtin cd -- "$dir" || status=$?
+      fi
+      # A program that writes no third field kept no keys.
+      if IFS= read -r -d '' typed && [[ -n $typed && -n ${__q_keys_bound-} ]]; then
+        __q_typed=${__q_typed-}$typed
+        printf '\e[5n' 2>/dev/null >/dev/tty
+      fi
     fi
-  fi
+  } <"$file"
   command rm -f -- "$file"
   trap - INT HUP TERM
   # The shell's own listing of the traps that were set before.
@@ -124,10 +133,50 @@ __q_quote_line() {
   fi
 }
 
-# __q_bind_enter: Enter (and Ctrl-J) in each of readline's keymaps where it
-# accepts the line becomes: quote, then accept. The two steps sit on key
-# sequences that no terminal sends.
-__q_bind_enter() {
+# __q_give_back: run by the terminal's answer to the status request that
+# __q_run sent. The keys typed during the walk become text in the line:
+# Backspace takes back a character, escape sequences (arrows and the like)
+# and other control keys are left out, Enter ends a line. When they ended
+# with Enter and the line was still empty, the key after this one (bound
+# here, as readline reads it only now) accepts the line; otherwise it does
+# nothing.
+__q_give_back() {
+  local text=${__q_typed-} out='' char index run='' map
+  __q_typed=''
+  text=${text//$'\n'/$'\r'}
+  local escape=$'^(.*)\e(\\[[0-?]*[ -/]*[@-~]|O.|.?)(.*)$'
+  while [[ $text =~ $escape ]]; do
+    text=${BASH_REMATCH[1]}${BASH_REMATCH[3]}
+  done
+  for ((index = 0; index < ${#text}; index++)); do
+    char=${text:index:1}
+    case $char in
+      $'\r') out+=$'\n' ;;
+      $'\x7f' | $'\b') [[ $out == *$'\n' ]] || out=${out%?} ;;
+      [[:cntrl:]]) ;;
+      *) out+=$char ;;
+    esac
+  done
+  if [[ $out == *$'\n' && -z $READLINE_LINE ]]; then
+    run=yes
+    out=${out%$'\n'}
+  fi
+  READLINE_LINE=$out$READLINE_LINE
+  READLINE_POINT=${#out}
+  for map in emacs vi-insert vi-command; do
+    if [[ -n $run ]]; then
+      bind -m "$map" '"\e[9804~": accept-line'
+    else
+      bind -m "$map" '"\e[9804~": redraw-current-line'
+    fi
+  done
+}
+
+# __q_bind_keys: Enter (and Ctrl-J) in each of readline's keymaps where it
+# accepts the line becomes: quote, then accept; the terminal's answer to a
+# status request gives back the keys typed during a walk. The steps sit on
+# key sequences that no terminal sends.
+__q_bind_keys() {
   local map key
   for map in emacs vi-insert vi-command; do
     # The argument keeps $_ as the line before left it: bash sets $_ to
@@ -135,6 +184,10 @@ __q_bind_enter() {
     # shellcheck disable=SC2016 # expanded when the key runs it
     bind -m "$map" -x '"\e[9801~": __q_quote_line "$_"' || return
     bind -m "$map" '"\e[9802~": accept-line'
+    # shellcheck disable=SC2016 # expanded when the key runs it
+    bind -m "$map" -x '"\e[9803~": __q_give_back "$_"'
+    bind -m "$map" '"\e[9804~": redraw-current-line'
+    bind -m "$map" '"\e[0n": "\e[9803~\e[9804~"'
     for key in '\C-m' '\C-j'; do
       if bind -m "$map" -p | command grep -Fxq "\"$key\": accept-line"; then
         bind -m "$map" "\"$key\": \"\\e[9801~\\e[9802~\""
@@ -183,7 +236,7 @@ __q_define() {
   done
   [[ -z $name ]] || __q_names+=("$name")
   if [[ $- == *i* ]]; then
-    __q_bind_enter 2>/dev/null
+    __q_bind_keys 2>/dev/null && __q_keys_bound=yes
   fi
   return 0
 }

@@ -63,12 +63,14 @@ seen=''
 mark_status='' mark_id=''
 # Reads what the terminal shows until the next mark, and takes the status
 # and the .id from it; the read gives up after a while of silence, so a
-# shell that hangs fails the test instead of stopping it.
+# shell that hangs fails the test instead of stopping it. It answers a
+# status request (ESC [ 5 n) as terminals do: ESC [ 0 n, all is well.
 wait_for_mark() {
   local char mark='<([0-9]+) ([a-z]+)>'
   while ! [[ $seen =~ $mark ]]; do
     IFS= read -r -N 1 -t 20 char <&"$from_shell" || return 1
     seen+=$char
+    [[ $seen == *$'\e[5n' ]] && printf '\e[0n' >&"$to_shell"
   done
   mark_status=${BASH_REMATCH[1]} mark_id=${BASH_REMATCH[2]}
   seen=${seen%"${BASH_REMATCH[0]}"*}
@@ -126,8 +128,7 @@ typed_ahead_line_runs() {
     fail "status $mark_status in $mark_id after the line typed during the walk; saw $(printf %q "$seen")"
   fi
 }
-# Bash's line editor takes nothing from a function, so bash loses the line.
-[[ $shell == bash ]] || typed_ahead_line_runs
+typed_ahead_line_runs
 
 printf 'exit\r' >&"$to_shell"
 wait "$SHELL_UNDER_TEST_PID" || true
