@@ -28,6 +28,19 @@ void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, i
 // the simulated machine do nothing.
 void DirectoryQueued(int16_t drive, const Text& parent, const uint8_t* name, uint16_t nameLength);
 
+// Which way the searches go. kDriveByDrive: the places around the current
+// directory, then every drive walked from its root, C first; a component
+// found nowhere is passed over; "*" after the first character stands for one
+// character or none. kNearestFirst: the same places around, then the walk
+// widens outward from the current directory (its subtree, each ancestor's,
+// the rest of the drive, the other drives), an exact name first at each
+// level; a component found nowhere ends the run; "*" fits any run and "?"
+// one character, as shells read them. DOS and the simulated machine keep
+// kDriveByDrive (a test may choose the other); the host takes kNearestFirst
+// unless told otherwise. Asked once, at the start of the run.
+enum class SearchPlan : uint8_t { kDriveByDrive, kNearestFirst };
+SearchPlan ChosenSearchPlan();
+
 // Writes the text to standard output, byte for byte, unchanged.
 void DosWriteText(const Text& text);
 

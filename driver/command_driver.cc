@@ -118,6 +118,26 @@ void TakeDrivePrefix() {
   Keep(state.commandText, 2, state.commandText.length);
 }
 
+// Searching nearest first, "*" is read as shells read it, any run of
+// characters: the pattern is the component again, only a leading "*" taken
+// off (it sets `anywhere`). The words above were told apart in DOS's form.
+void KeepStars(int16_t k) {
+  GetEntry(state.parts, static_cast<uint16_t>(k), state.pattern);
+  if (state.anywhere) Keep(state.pattern, 1, state.pattern.length);
+}
+
+// A component found nowhere ends the run where it began: the next component
+// searched from wherever the last one led, or from where the person stood,
+// would land in a place that only looks right (clinet-a src entering another
+// project's src).
+[[noreturn]] void EndWhereItBegan() {
+  state.op = 2;
+  state.drive = state.startDrive;
+  Assign(state.path, state.startDir);
+  DirService();
+  EndProgram();
+}
+
 void WriteHelpLine(const char* literal) {
   Assign(state.lineText, literal);
   Append(state.lineText, "\r\n");
@@ -178,10 +198,12 @@ void ResolveComponent(int16_t k) {
   } else if (IsHelpWord(pattern) && state.partCount == 0) {
     ShowHelp();
   } else {
+    if (state.nearestFirst) KeepStars(k);
     SearchComponent();
     if (!state.found) {
       GetEntry(state.parts, static_cast<uint16_t>(k), state.pattern);
       NoteOutcome(Outcome::kNotFound, state.pattern);
+      if (state.nearestFirst) EndWhereItBegan();
     }
   }
 }
@@ -217,6 +239,7 @@ void LearnLastDrive() {
 
 void RunCommand() {
   state.allMode = false;
+  state.nearestFirst = ChosenSearchPlan() == SearchPlan::kNearestFirst;
 
   LearnLastDrive();
 

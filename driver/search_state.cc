@@ -18,6 +18,7 @@ void ResetSearchState() {
   state.partLimit = 0;
   Clear(state.pattern);
   state.anywhere = false;
+  state.nearestFirst = false;
   state.startDrive = 0;
   state.namedDrive = 0;
   ClearStack(state.offeredPaths);
@@ -36,6 +37,12 @@ void ResetSearchState() {
   ClearQueue(state.dirQueue);
   state.queueLength = 0;
   state.found = false;
+  Clear(state.walkedSubtree);
+  state.skipStart = 0;
+  state.skipLength = 0;
+  state.deferLonger = false;
+  state.levelDepth = 0;
+  ClearTable(state.laterMatches);
   state.op = 0;
   state.drive = 0;
   Clear(state.path);

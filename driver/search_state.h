@@ -40,6 +40,7 @@ struct SearchState {
   int16_t partLimit;
   Text pattern;
   bool anywhere;
+  bool nearestFirst;  // the platform's SearchPlan is kNearestFirst
 
   // Start position.
   DriveNumber startDrive;
@@ -63,6 +64,14 @@ struct SearchState {
   DirectoryQueue<QueueRingStorage> dirQueue;
   int32_t queueLength;  // number of the last entry appended to dirQueue
   bool found;
+
+  // The walk that widens outward (nearestFirst).
+  Text walkedSubtree;   // where the walk began, relative to its drive's root
+  uint16_t skipStart;   // while a top is listed: walkedSubtree's bytes from skipStart,
+  uint16_t skipLength;  // skipLength of them, name the child walked already (0: none)
+  bool deferLonger;     // matches that only begin with or contain the pattern wait
+  int32_t levelDepth;   // for the end of the level: the depth of the directory listed last
+  TextTable<kLaterSlots, kLaterPoolBytes> laterMatches;  // the level's waiting matches
 
   // Service request.
   int16_t op;

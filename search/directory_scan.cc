@@ -101,12 +101,23 @@ bool IsDotName(const Text& name) {
          (name.length == 2 && name.bytes[0] == '.' && name.bytes[1] == '.');
 }
 
+// A walk that widens outward lists an ancestor after the subtree of one of
+// its children: that child is not queued again, its subtree walked twice.
+bool IsWalkedChild() {
+  if (state.skipLength == 0 || state.entryName.length != state.skipLength) return false;
+  const uint8_t* walked = state.walkedSubtree.bytes + state.skipStart;
+  for (uint16_t i = 0; i < state.skipLength; ++i) {
+    if (state.entryName.bytes[i] != walked[i]) return false;
+  }
+  return true;
+}
+
 // "." and ".." (below a root, and in a host directory posing as a drive's
 // root) would walk a directory again as its own child, so they are never
 // queued.
 void RecordName() {
   ++state.nameCount;
-  if (!state.queueNames || IsDotName(state.entryName)) return;
+  if (!state.queueNames || IsDotName(state.entryName) || IsWalkedChild()) return;
   const Text& parent = state.dirQueue.front;
   const Text& name = state.entryName;
   const bool kept =
@@ -119,9 +130,13 @@ void RecordName() {
 }
 
 // An exact name goes before the longer names that begin with it: with DOOM2
-// stored before DOOM, DOOM means DOOM. Only a pattern that must begin the
-// name and holds no "?" has an exact name.
-bool ExactNameFirst() { return !state.anywhere && FindByte(state.pattern, '?') < 0; }
+// stored before DOOM, DOOM means DOOM. Only a pattern that holds no "?" (nor
+// "*") has an exact name; searching nearest first, one that may stand
+// anywhere in a name has one too (TYPES before MYTYPES).
+bool ExactNameFirst() {
+  return (!state.anywhere || state.nearestFirst) && FindByte(state.pattern, '?') < 0 &&
+         FindByte(state.pattern, '*') < 0;
+}
 
 bool IsExactName() { return Equal(state.entryName, state.pattern); }
 
@@ -144,7 +159,50 @@ void TakeLongerMatches() {
 
 }  // namespace
 
+namespace {
+
+uint16_t NextCharacter(const Text& name, uint16_t at) {
+  return static_cast<uint16_t>(at + CharacterLength(name.bytes + at, name.length - at));
+}
+
+// As shells read a pattern: "*" fits any run of characters, none included,
+// and "?" exactly one character; the name must begin with the pattern (or,
+// `anywhere`, hold it), what follows is free. Each "*" met moves the point
+// to go back to, so a failed try resumes one character further into the
+// name from the last "*", never before it.
+bool FitsAsShellsRead() {
+  const Text& name = state.entryName;
+  const Text& pattern = state.pattern;
+  bool starMet = state.anywhere;
+  uint16_t p = 0;
+  uint16_t n = 0;
+  uint16_t backToP = 0;
+  uint16_t backToN = 0;
+  while (p < pattern.length) {
+    const uint8_t wanted = pattern.bytes[p];
+    if (wanted == '*') {
+      starMet = true;
+      backToP = ++p;
+      backToN = n;
+      continue;
+    }
+    if (n < name.length && (wanted == '?' || wanted == name.bytes[n])) {
+      n = wanted == '?' ? NextCharacter(name, n) : static_cast<uint16_t>(n + 1);
+      ++p;
+      continue;
+    }
+    if (!starMet || backToN >= name.length) return false;
+    backToN = NextCharacter(name, backToN);
+    n = backToN;
+    p = backToP;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool MatchName() {
+  if (state.nearestFirst) return FitsAsShellsRead();
   const Text& name = state.entryName;
   const Text& pattern = state.pattern;
   if (FindByte(pattern, '?') >= 0) {
@@ -179,7 +237,10 @@ bool TakeMatch() {
   state.op = 2;
   state.drive = state.driveTable[state.driveIndex];
   if (state.drive == 0) ResolveRelativeMatch();
+  return ActOnMatch();
+}
 
+bool ActOnMatch() {
   if (state.partCount != 0) {
     EnterPath();
     state.found = true;
@@ -215,8 +276,10 @@ void ScanDirectory() {
     if (IsSubdirectory(state.attribute)) {
       if (MatchName()) {
         if (exactFirst && IsExactName()) exactMet = true;
-        const bool waits = exactFirst && !IsExactName() && (!exactMet || longerWaiting);
-        if (waits) {
+        const bool longer = exactFirst && !IsExactName();
+        if (longer && state.deferLonger) {
+          if (DeferMatch()) return;
+        } else if (longer && (!exactMet || longerWaiting)) {
           longerWaiting = true;
         } else if (TakeMatch()) {
           return;
@@ -228,4 +291,33 @@ void ScanDirectory() {
     FindEntry();
   }
   if (longerWaiting) TakeLongerMatches();
+}
+
+// A walk slot's match is an absolute path already, so it can wait as a
+// text. Past the table's room it is taken as met: the order of the level
+// bends, nothing is lost.
+bool DeferMatch() {
+  Assign(state.path, state.dirPrefix);
+  Append(state.path, state.entryName);
+  TextTable<kLaterSlots, kLaterPoolBytes>& later = state.laterMatches;
+  if (later.count + 1u >= kLaterSlots || later.used + state.path.length > kLaterPoolBytes) {
+    return TakeMatch();
+  }
+  SetEntry(later, static_cast<uint16_t>(later.count + 1), state.path);
+  return false;
+}
+
+bool TakeLaterMatches() {
+  TextTable<kLaterSlots, kLaterPoolBytes>& later = state.laterMatches;
+  for (uint16_t i = 1; i <= later.count; ++i) {
+    GetEntry(later, i, state.path);
+    state.op = 2;
+    state.drive = state.driveTable[state.driveIndex];
+    if (ActOnMatch()) {
+      ClearTable(later);
+      return true;
+    }
+  }
+  ClearTable(later);
+  return false;
 }

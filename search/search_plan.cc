@@ -3,6 +3,7 @@
 #include "search/search_plan.h"
 
 #include "dos/console_services.h"
+#include "dos/directory_services.h"
 #include "dos/low_level.h"
 #include "driver/search_state.h"
 #include "search/directory_scan.h"
@@ -73,8 +74,25 @@ void AppendHalf(Text& mask, const uint8_t* from, uint16_t length, uint16_t width
 // holds before its first dot, then "." and what follows the dot. Made from
 // the whole pattern, a dotted one gave a mask with two dots that no name
 // fits, so PROJ.OLD was never seen in the places nearby.
+//
+// Searching nearest first the mask only spares the listing names that
+// cannot fit, and never hides one that does: a "*" may stand for a dot and
+// a long name's halves are split at its last dot, so the mask holds only
+// what the pattern begins with up to its first "*" or dot, and nothing
+// when the pattern may stand anywhere.
 void SetQuickLookMask() {
   const Text& pattern = state.pattern;
+  if (state.nearestFirst) {
+    uint16_t begins = 0;
+    while (!state.anywhere && begins < pattern.length && pattern.bytes[begins] != '*' &&
+           pattern.bytes[begins] != '.') {
+      ++begins;
+    }
+    Clear(state.mask);
+    AppendHalf(state.mask, pattern.bytes, begins, 8);
+    Append(state.mask, ".???");
+    return;
+  }
   const int32_t dot = FindByte(pattern, '.');
   const uint16_t nameLength = dot < 0 ? pattern.length : static_cast<uint16_t>(dot);
   Clear(state.mask);
@@ -88,10 +106,15 @@ void SetQuickLookMask() {
 }  // namespace
 
 void SearchComponent() {
+  state.deferLonger = false;
   SetQuickLookMask();
   FillSlots();
   if (QuickLook()) return;
-  DeepSearch();
+  if (state.nearestFirst) {
+    WalkOutward();
+  } else {
+    DeepSearch();
+  }
 }
 
 // A name that itself begins with "." names what the host hides by its dot
@@ -147,6 +170,89 @@ int16_t NamedDriveSlot() {
 
 }  // namespace
 
+namespace {
+
+// A directory's depth below its drive's root: "" 0, "DOS" 1, "DOS\BIN" 2.
+int32_t Depth(const Text& entry) {
+  if (entry.length == 0) return 0;
+  int32_t depth = 1;
+  for (uint16_t i = 0; i < entry.length; ++i) {
+    if (entry.bytes[i] == '\\') ++depth;
+  }
+  return depth;
+}
+
+// The slot of the current drive for a walk, and its current directory in
+// walkedSubtree. A and B have no drive slot of their own; the quick look is
+// over, so slot 2 (the root of the current drive) becomes theirs.
+int16_t CurrentDriveSlot() {
+  state.op = 1;
+  state.drive = 0;
+  DirService();
+  Assign(state.walkedSubtree, state.path);
+  const DriveNumber drive = state.drive;
+  if (drive >= kFirstDriveSlot && drive <= LastSlot()) return drive;
+  SetDriveSlot(2, drive);
+  return 2;
+}
+
+// Walks the subtree whose top is the first `top` bytes of walkedSubtree
+// ("" for the drive's root): the top listed, then breadth-first below it,
+// leaving out the child that skipStart and skipLength name. True when found.
+bool WalkSubtree(int16_t slot, uint16_t top) {
+  EnterSlot(slot);
+  ClearQueue(state.dirQueue);
+  state.queueLength = 0;
+  state.queueNames = true;
+  ClearTable(state.laterMatches);
+  // The scan queues the top's subdirectories below the queue's front.
+  AssignBytes(state.dirQueue.front, state.walkedSubtree.bytes, top);
+  if (top > 0) {
+    Append(state.dirPrefix, state.dirQueue.front);
+    AppendByte(state.dirPrefix, '\\');
+    Assign(state.mask, state.dirQueue.front);
+    Append(state.mask, "\\????????.???");
+  } else {
+    Assign(state.mask, "????????.???");
+  }
+  state.levelDepth = Depth(state.dirQueue.front);
+  ScanDirectory();
+  state.skipLength = 0;
+  if (ComponentDone()) return true;
+  return SearchTree();
+}
+
+}  // namespace
+
+// From where the search stands outward: its own subtree, then each
+// ancestor's without the part walked already, nearest first, the drive's
+// root last; then the other drives from C, each from its root. Within each
+// subtree the walk is breadth-first and an exact name goes first at each
+// level, so the nearest fit is the one entered.
+bool WalkOutward() {
+  state.deferLonger = true;
+  state.skipLength = 0;
+  const int16_t slot = CurrentDriveSlot();
+  const DriveNumber here = state.driveTable[slot];
+  uint16_t walked = state.walkedSubtree.length;
+  if (WalkSubtree(slot, walked)) return true;
+  while (walked > 0) {
+    uint16_t top = walked;
+    while (top > 0 && state.walkedSubtree.bytes[top - 1] != '\\') --top;
+    state.skipStart = top;
+    state.skipLength = static_cast<uint16_t>(walked - top);
+    top = top > 0 ? static_cast<uint16_t>(top - 1) : 0;  // without the "\"
+    if (WalkSubtree(slot, top)) return true;
+    walked = top;
+  }
+  for (int16_t other = kFirstDriveSlot; other <= LastSlot(); ++other) {
+    if (state.driveTable[other] == here) continue;
+    Clear(state.walkedSubtree);
+    if (WalkSubtree(other, 0)) return true;
+  }
+  return false;
+}
+
 bool DeepSearch() {
   const int16_t first = NamedDriveSlot();
   if (first >= 0 && WalkDrive(first)) return true;
@@ -172,6 +278,15 @@ bool SearchTree() {
     // scan queues its subdirectories below it.
     TakeEntry(state.dirQueue);
     const Text& walked = state.dirQueue.front;
+    if (state.deferLonger) {
+      // A deeper level begins: the matches that waited for the end of the
+      // last one are taken now, before any of this one is met.
+      const int32_t depth = Depth(walked);
+      if (depth != state.levelDepth) {
+        state.levelDepth = depth;
+        if (TakeLaterMatches() || ComponentDone()) return true;
+      }
+    }
     Assign(state.dirPrefix, state.root);
     Append(state.dirPrefix, walked);
     AppendByte(state.dirPrefix, '\\');
@@ -181,5 +296,5 @@ bool SearchTree() {
     ScanDirectory();
     if (ComponentDone()) return true;
   }
-  return false;
+  return state.deferLonger && (TakeLaterMatches() || ComponentDone());
 }

@@ -1,7 +1,9 @@
 // The search plan: where to look for one component, and in which order.
 //
 // SearchComponent looks first around the current position (QuickLook), then
-// walks every drive from C breadth-first (DeepSearch, SearchTree). It returns
+// walks every drive from C breadth-first (DeepSearch, SearchTree), or, when
+// the platform searches nearest first, widens the walk outward from the
+// current directory (WalkOutward). It returns
 // when the component was entered in multi-component mode (found set) or was
 // found nowhere; in single and offer-all modes a match ends the program.
 //
@@ -12,4 +14,5 @@ void SearchComponent();
 // Each phase tells whether the component was entered.
 bool QuickLook();
 bool DeepSearch();
+bool WalkOutward();
 bool SearchTree();

@@ -13,6 +13,10 @@ constexpr uint32_t kPartsPoolBytes = 2048;            // the tail is cut at 1,02
 // address space (ulimit -v) counts all of it, and 64 MB left q unable even
 // to start under a limit of 40 MB, where a walk of 200,000 directories runs.
 constexpr uint32_t kOfferedPoolBytes = 4u << 20;
+// The matches that wait for the end of their level of the walk (the host's
+// nearest-first plan): 100 paths of any length; more are taken as met.
+constexpr uint16_t kLaterSlots = 101;
+constexpr uint32_t kLaterPoolBytes = 100u * 4352u;
 // The walk's queue, which also holds the names of the directory being
 // scanned: the simulated machine gives it at most this much, as DOS gives
 // Q.COM what memory it has (a test may set less); the host as much as the

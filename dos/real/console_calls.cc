@@ -91,6 +91,8 @@ uint8_t ArgumentSeparator() { return ' '; }
 // DOS ends silently with exit code 0 whatever the outcome.
 void NoteOutcome(Outcome, const Text&) {}
 
+SearchPlan ChosenSearchPlan() { return SearchPlan::kDriveByDrive; }
+
 void CommandTail(Text& tail) {
   uint16_t i = 0;
   while (i < kTailBytes && pspCommandTail[i] == ' ') ++i;

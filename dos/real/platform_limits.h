@@ -24,6 +24,10 @@
 constexpr uint16_t kTextCapacity = 132;
 constexpr uint32_t kPartsPoolBytes = 132;           // the components of one tail
 constexpr uint32_t kOfferedPoolBytes = 100u * 67u;  // 100 paths of 66 bytes and a spare
+// Q.COM searches drive by drive and no match waits for the end of a level
+// (the host's nearest-first plan), so the table is the least there is.
+constexpr uint16_t kLaterSlots = 2;
+constexpr uint32_t kLaterPoolBytes = 67u;
 
 // The queue's ring in memory beyond the segment, addressed paragraph by
 // paragraph from `segment`. Contract: a block is at most FFF0h bytes, which

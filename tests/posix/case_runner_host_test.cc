@@ -4,7 +4,7 @@
 // directory and the other drives' through Q_DRIVE_DIRS. The exact bytes on
 // standard output and where the hand-off says every drive ended must be
 // what the case says, read as the host writes it: lines end in LF, and an
-// offer names its host directory.
+// offer names its host directory. q searches as DOS does there (Q_ORDER=dos).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -90,9 +90,11 @@ TEST_P(HostCaseRun, WritesAndLeavesWhatTheCaseSays) {
   q_process::Launch launch;
   launch.arguments = Words(c.tail);
   launch.directory = tree.Path(HostRelative(start.at(c.StartDrive())));
+  // The cases hold every build to one order, the one DOS searches in.
   launch.environment = {{"Q_DRIVES", drives},
                         {"Q_DRIVE_DIRS", host_texts::DriveDirsText(others)},
-                        {"Q_CWD_FILE", handOff}};
+                        {"Q_CWD_FILE", handOff},
+                        {"Q_ORDER", "dos"}};
   launch.input = c.stdinBytes;
   launch.typedBefore = c.keyboard;
   launch.echoOff = true;

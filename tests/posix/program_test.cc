@@ -542,14 +542,30 @@ TEST_F(Program, ReadsOptionsAndTypedPathsAsALinuxCommandDoes) {
        "",
        "q: no directory found for nowhere\n",
        "c/home/user"},
-      {"a miss of one part",
+      {"a miss of one part ends where the run began",
        {"usr", "nothing"},
        {},
        "c/home/user",
        1,
        "",
        "q: no directory found for nothing\n",
+       "c/home/user"},
+      {"drive by drive, a miss of one part leaves the parts before it entered",
+       {"usr", "nothing"},
+       {{"Q_ORDER", "dos"}},
+       "c/home/user",
+       1,
+       "",
+       "q: no directory found for nothing\n",
        "c/usr"},
+      {"an order that is neither near nor dos",
+       {"usr"},
+       {{"Q_ORDER", "nearest"}},
+       "c/home/user",
+       2,
+       "",
+       "q: Q_ORDER=nearest: the orders are near (the default) and dos\n",
+       "-"},
       {"no such drive", {"x:"}, {}, "c/home/user", 1, "", "q: no drive X:\n", "c/home/user"},
       {"an absolute path whatever the drives", {"/tmp"}, {}, "c/home/user", 0, "", "", "/tmp"},
       {"here before the root", {"tmp"}, {}, "c/home/user", 0, "", "", "c/home/user/tmp"},
@@ -671,7 +687,9 @@ TEST_F(Program, MatchesNamesAsPeopleReadThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
-    EXPECT_TRUE(Run(Q(c.arguments)));
+    Launch launch = Q(c.arguments);
+    launch.environment["Q_ORDER"] = "dos";  // the walk meets C:\USR before the home
+    EXPECT_TRUE(Run(launch));
     EXPECT_EQ(EndedIn(), tree_.Path(c.ends));
   }
 }

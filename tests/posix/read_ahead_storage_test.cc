@@ -76,4 +76,26 @@ TEST_F(ReadAheadStorage, ADirectoryReadAheadGivesWhatItsReadingSaw) {
   }
 }
 
+// A walk may begin below a root, as one that widens outward from where the
+// person stands does: its first listing, which no walk expected, begins it,
+// and what a walk abandoned before still expected (here more than the
+// expectation looks past) stands no longer in its way.
+TEST_F(ReadAheadStorage, AWalkMayBeginBelowARoot) {
+  std::vector<temp_tree::Node> nodes = {{'d', "a"}, {'d', "a/x"}, {'d', "a/x/deep"}};
+  for (int i = 0; i < 300; ++i) nodes.push_back({'d', "s" + std::to_string(1000 + i)});
+  temp_tree::TempTree tree(nodes);
+  setenv("Q_READAHEAD", "4", 1);
+  std::string error;
+  ASSERT_TRUE(host_storage::ConfigureDrives(("C=" + tree.root()).c_str(), error)) << error;
+  std::vector<storage::Entry> root;
+  ASSERT_EQ(storage::List(kC, {}, root), 0);
+  for (const storage::Entry& entry : root) storage::WalkQueued(kC, "", entry.name);
+  // The walk of the root is abandoned; another begins at A\X.
+  EXPECT_FALSE(storage::ExpectWalkListing(kC, "A\\X"));
+  EXPECT_EQ(Names({"A", "X"}), "DEEP ");
+  storage::WalkQueued(kC, "A\\X", "DEEP");
+  EXPECT_TRUE(storage::ExpectWalkListing(kC, "A\\X\\DEEP"));
+  EXPECT_EQ(Names({"A", "X", "DEEP"}), "");
+}
+
 }  // namespace

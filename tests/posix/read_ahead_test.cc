@@ -1,6 +1,7 @@
-// The program q with and without reading ahead, over the same trees: the
-// same output, offers in the same order, the same final directories; and an
-// Esc typed while the threads read still stops the walk.
+// The program q with and without reading ahead, over the same trees, in
+// both orders of the walk: the same output, offers in the same order, the
+// same final directories; and an Esc typed while the threads read still
+// stops the walk.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -117,14 +118,17 @@ class ReadAhead : public testing::Test {
  protected:
   ReadAhead() : trees_(WalkTrees()), tree_(trees_.nodes) {}
 
-  Launch Q(std::vector<std::string> arguments, const char* readAhead) const {
+  // `order` is Q_ORDER: "near", outward from c/wide, or "dos", C then D.
+  Launch Q(std::vector<std::string> arguments, const char* readAhead,
+           const char* order = "dos") const {
     Launch launch = two_drive::Launch(tree_, std::move(arguments), "c/wide");
     launch.environment["Q_READAHEAD"] = readAhead;
+    launch.environment["Q_ORDER"] = order;
     return launch;
   }
   Outcome RunQ(const std::vector<std::string>& arguments, const char* readAhead,
-               const std::string& answers) const {
-    Launch launch = Q(arguments, readAhead);
+               const std::string& answers, const char* order = "dos") const {
+    Launch launch = Q(arguments, readAhead, order);
     launch.input = answers;
     QProcess q(launch);
     const q_process::Ending ending = q.Wait();
@@ -175,19 +179,36 @@ TEST_F(ReadAhead, TheWalkFindsTheSameWithAndWithoutReadingAhead) {
       {"a hit at the bottom of D", {"targetdeep"}, ""},
       {"two parts, each found by a walk of its own", {"w0", "aim"}, ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Outcome without = RunQ(c.arguments, kNotReadingAhead, c.answers);
-    const Outcome with = RunQ(c.arguments, kReadingAhead, c.answers);
-    EXPECT_TRUE(without.ended);
-    EXPECT_TRUE(with.ended);
-    EXPECT_EQ(with.code, without.code);
-    EXPECT_EQ(with.out, without.out);
-    EXPECT_EQ(with.handOff, without.handOff);
-    EXPECT_FALSE(with.handOff.empty());
+  for (const char* order : {"dos", "near"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", Q_ORDER=" + order);
+      const Outcome without = RunQ(c.arguments, kNotReadingAhead, c.answers, order);
+      const Outcome with = RunQ(c.arguments, kReadingAhead, c.answers, order);
+      EXPECT_TRUE(without.ended);
+      EXPECT_TRUE(with.ended);
+      EXPECT_EQ(with.code, without.code);
+      EXPECT_EQ(with.out, without.out);
+      EXPECT_EQ(with.handOff, without.handOff);
+      EXPECT_FALSE(with.handOff.empty());
+    }
   }
-  // What the walk saw: every AIM it reaches, level by level, the wide
-  // directory's last subdirectories too, nothing hidden.
+  // Outward from c/wide: its own AIMs first, then the rest of C, then D,
+  // each part level by level; every AIM reached once.
+  const Outcome near = RunQ({"aim", "/a"}, kReadingAhead, everyAnswerC, "near");
+  const std::vector<std::string> nearOffers = Offered(near.out, tree_);
+  EXPECT_EQ(nearOffers.size(), trees_.reachableAims);
+  auto part = [](const std::string& path) {
+    return path.rfind("c/wide/", 0) == 0 ? 0 : path[0] == 'c' ? 1 : 2;
+  };
+  for (size_t i = 1; i < nearOffers.size(); ++i) {
+    const std::string& before = nearOffers[i - 1];
+    const std::string& after = nearOffers[i];
+    EXPECT_TRUE(part(before) < part(after) ||
+                (part(before) == part(after) && Depth(before) <= Depth(after)))
+        << before << " " << after;
+  }
+  // What the walk saw, drive by drive: every AIM it reaches, level by level,
+  // the wide directory's last subdirectories too, nothing hidden.
   const Outcome all = RunQ({"aim", "/a"}, kReadingAhead, everyAnswerC);
   const std::vector<std::string> offered = Offered(all.out, tree_);
   EXPECT_GT(trees_.reachableAims, 50u);
@@ -208,7 +229,8 @@ TEST_F(ReadAhead, TheWalkFindsTheSameWithAndWithoutReadingAhead) {
 
 TEST_F(ReadAhead, AnEscTypedWhileTheThreadsReadStopsTheWalk) {
   // The first offer comes from the walk below a root, when the threads have
-  // started; the walk then goes on past it and meets the Esc.
+  // started; the walk then goes on past it and meets the Esc. Drive by drive
+  // (the walk outward from c/wide meets the next offer before the Esc).
   for (const char* readAhead : {kReadingAhead, kNotReadingAhead}) {
     SCOPED_TRACE(readAhead);
     QProcess q(Q({"aim", "/a"}, readAhead));

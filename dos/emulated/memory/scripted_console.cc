@@ -20,6 +20,7 @@ struct Console {
   std::deque<Key> keys;
   bool stdinIsConsole = true;
   bool stdoutIsConsole = true;
+  SearchPlan plan = SearchPlan::kDriveByDrive;  // as DOS searches, unless a test asks
   std::string stdinBytes;
   size_t stdinRead = 0;
   std::string tail;
@@ -67,6 +68,8 @@ size_t StdinLeft() { return console.stdinBytes.size() - console.stdinRead; }
 void RedirectStdout() { console.stdoutIsConsole = false; }
 
 void SetRawTail(std::string_view bytes) { console.tail = bytes; }
+
+void ChooseSearchPlan(SearchPlan plan) { console.plan = plan; }
 
 void SetDosVersion(uint8_t major, uint8_t minor) {
   console.major = major;
@@ -154,6 +157,8 @@ bool HidesDottedNames() { return false; }
 uint16_t CharacterLength(const uint8_t*, uint16_t) { return 1; }
 
 uint8_t ArgumentSeparator() { return ' '; }
+
+SearchPlan ChosenSearchPlan() { return console.plan; }
 
 void NoteOutcome(Outcome outcome, const Text& subject) {
   console.noted.push_back(

@@ -53,6 +53,10 @@ void SetRawTail(std::string_view bytes);
 
 void SetDosVersion(uint8_t major, uint8_t minor);
 
+// The plan the core is told it searches by (ChosenSearchPlan): drive by
+// drive, as on DOS, until a test chooses the host's nearest-first plan.
+void ChooseSearchPlan(SearchPlan plan);
+
 // What the core noted about why the run ended short, in the order noted
 // (NoteOutcome); nothing of it is visible to the program.
 struct Noted {

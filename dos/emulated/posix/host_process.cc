@@ -48,6 +48,7 @@ bool helpShown = false;
 // named, links and all, as cd leaves $PWD.
 std::string typedDestination;
 int handOffFd = -1;  // Q_CWD_FILE, open since start-up
+SearchPlan searchPlan = SearchPlan::kNearestFirst;
 
 void WriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
@@ -228,6 +229,8 @@ uint16_t CharacterLength(const uint8_t* bytes, uint16_t length) {
 bool HidesDottedNames() { return true; }
 
 uint8_t ArgumentSeparator() { return host_texts::kArgumentSeparator; }
+
+SearchPlan ChosenSearchPlan() { return searchPlan; }
 // The host gives the queue what the system gives the process.
 bool QueueRingStorage::Grow(uint32_t atLeast) {
   void* grown = realloc(bytes, atLeast);
@@ -447,6 +450,17 @@ int main(int argc, char** argv) {
       TellPerson(error);
       return 2;
     }
+  }
+  // Q_ORDER=dos searches as DOS does, drive by drive from C, so that one set
+  // of cases can hold the host to what the other builds do; unset (or
+  // "near") the walk widens outward from where the person stands.
+  const char* order = getenv("Q_ORDER");
+  const std::string orderText = order != nullptr ? order : "";
+  if (orderText == "dos") {
+    searchPlan = SearchPlan::kDriveByDrive;
+  } else if (!orderText.empty() && orderText != "near") {
+    TellPerson("Q_ORDER=" + orderText + ": the orders are near (the default) and dos");
+    return 2;
   }
   if (!StartWhereTheProcessStands()) return 2;
   console::StartConsole();

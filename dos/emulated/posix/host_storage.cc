@@ -434,6 +434,10 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
     last_.host = std::move(hostPath);
     last_.rootLength = root.size();
     last_.derived = false;
+    // A walk's listing that no walk expected begins a walk of its own below
+    // the root (one that widens outward from where the person stands): what
+    // an abandoned walk still expected is forgotten, as at a root.
+    if (walkAsked_) walk_.Begin(drive, root);
   }
   ++listingsMade_;
   queuedFrom_ = 0;

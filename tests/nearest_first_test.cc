@@ -1,0 +1,198 @@
+// The nearest-first plan (the host's): the walk widens outward from the
+// current directory, components resolve inside each other, a component found
+// nowhere ends the run where it began, an exact name goes first at each
+// level, and "*" and "?" are read as shells read them. Each case runs drive
+// by drive too, as DOS searches, to show what the plan changes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/search_state.h"
+#include "memory_storage.h"
+#include "sim_fixture.h"
+
+namespace {
+
+using Listing = std::vector<std::string>;
+
+// A developer's home as drive C: two projects with the same inner names, a
+// project and its worktree, a node_modules, and names elsewhere that a walk
+// from the root meets first. D is the system's.
+sim::Sim Home() {
+  sim::Sim machine{
+      "C:\\DOCUMENTS\\DOCS",
+      "C:\\DOCUMENTS\\MAN",
+      "C:\\PROJECTS\\API-SERVER\\PACKAGES\\LIB",
+      "C:\\PROJECTS\\API-SERVER-HOTFIX\\PACKAGES\\LIB",
+      "C:\\PROJECTS\\CLIENT-A\\BUILD",
+      "C:\\PROJECTS\\CLIENT-A\\DOCS",
+      "C:\\PROJECTS\\CLIENT-A\\NODE_MODULES\\CORE-JS-COMPAT",
+      "C:\\PROJECTS\\CLIENT-A\\NODE_MODULES\\TYPESCRIPT",
+      "C:\\PROJECTS\\CLIENT-A\\SRC\\COMPONENTS",
+      "C:\\PROJECTS\\CLIENT-A\\SRC\\CORE",
+      "C:\\PROJECTS\\CLIENT-A\\SRC\\HOOKS",
+      "C:\\PROJECTS\\CLIENT-A\\SRC\\TYPES",
+      "C:\\PROJECTS\\CLIENT-B\\NODE_MODULES",
+      "C:\\PROJECTS\\CLIENT-B\\SRC\\CORE-UTILS",
+      "C:\\PROJECTS\\CLIENT-B\\SRC\\HOOKS",
+      "C:\\PROJECTS\\CLIENT-B\\SRC\\TYPES",
+      "C:\\PROJECTS\\WEB-FRONTEND\\SRC\\HOOKS",
+      "C:\\TMP\\BUILD",
+      "D:\\USR\\SHARE\\MAN",
+      "D:\\USR\\SRC",
+  };
+  return machine;
+}
+
+constexpr const char* kProjects = "C:\\PROJECTS";
+constexpr const char* kClientA = "C:\\PROJECTS\\CLIENT-A";
+
+struct PlanCase {
+  const char* name;
+  const char* cwd;
+  const char* tail;
+  const char* nearest;       // where the nearest-first plan ends
+  const char* driveByDrive;  // where the drive-by-drive plan ends
+};
+
+class NearestFirst : public testing::TestWithParam<PlanCase> {};
+
+TEST_P(NearestFirst, EndsNearerThanDriveByDrive) {
+  const PlanCase& c = GetParam();
+  for (SearchPlan plan : {SearchPlan::kNearestFirst, SearchPlan::kDriveByDrive}) {
+    sim::Sim machine = Home();
+    machine.Cwd(c.cwd);
+    scripted_console::ChooseSearchPlan(plan);
+    const bool nearest = plan == SearchPlan::kNearestFirst;
+    EXPECT_EQ(machine.Run(c.tail).where, nearest ? c.nearest : c.driveByDrive)
+        << (nearest ? "nearest first" : "drive by drive");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HomeTree, NearestFirst,
+    testing::Values(
+        // The walk widens outward.
+        PlanCase{"AProjectsOwnSubtreeComesFirst", "C:\\PROJECTS\\WEB-FRONTEND", "HOOKS",
+                 "C:\\PROJECTS\\WEB-FRONTEND\\SRC\\HOOKS", "C:\\PROJECTS\\CLIENT-A\\SRC\\HOOKS"},
+        PlanCase{"AnAncestorsSubtreeBeforeTheRoots", "C:\\PROJECTS\\CLIENT-A\\SRC\\COMPONENTS",
+                 "BUILD", "C:\\PROJECTS\\CLIENT-A\\BUILD", "C:\\TMP\\BUILD"},
+        PlanCase{"TheNearestAncestorFirst", "C:\\PROJECTS\\CLIENT-A\\SRC\\COMPONENTS", "DOCS",
+                 "C:\\PROJECTS\\CLIENT-A\\DOCS", "C:\\DOCUMENTS\\DOCS"},
+        PlanCase{"TheCurrentDriveBeforeTheOthers", "D:\\USR\\SRC", "MAN", "D:\\USR\\SHARE\\MAN",
+                 "C:\\DOCUMENTS\\MAN"},
+        PlanCase{"AnotherDriveWhenThisOneHasNone", kClientA, "SHARE", "D:\\USR\\SHARE",
+                 "D:\\USR\\SHARE"},
+        // Components resolve inside each other.
+        PlanCase{"ALaterComponentInsideTheEarlierMatch", kClientA, "CLIENT-B TYPES",
+                 "C:\\PROJECTS\\CLIENT-B\\SRC\\TYPES",
+                 "C:\\PROJECTS\\CLIENT-A\\NODE_MODULES\\TYPESCRIPT"},
+        PlanCase{"AWorktreesOwnLib", "C:\\", "API-SERVER-HOTFIX LIB",
+                 "C:\\PROJECTS\\API-SERVER-HOTFIX\\PACKAGES\\LIB",
+                 "C:\\PROJECTS\\API-SERVER\\PACKAGES\\LIB"},
+        PlanCase{"ATypoEndsTheRunWhereItBegan", "C:\\PROJECTS\\WEB-FRONTEND", "CLINET-A SRC",
+                 "C:\\PROJECTS\\WEB-FRONTEND", "C:\\PROJECTS\\WEB-FRONTEND\\SRC"},
+        PlanCase{"ALaterTypoEndsItThereToo", kProjects, "CLIENT-A SCR", kProjects,
+                 "C:\\PROJECTS\\CLIENT-A"},
+        // An exact name first, per level.
+        PlanCase{"AnExactNameBeforeALongerOneOfItsLevel", kClientA, "TYPES",
+                 "C:\\PROJECTS\\CLIENT-A\\SRC\\TYPES",
+                 "C:\\PROJECTS\\CLIENT-A\\NODE_MODULES\\TYPESCRIPT"},
+        PlanCase{"AnExactNameBeforeAnEarlierLongerOne", kClientA, "CORE",
+                 "C:\\PROJECTS\\CLIENT-A\\SRC\\CORE",
+                 "C:\\PROJECTS\\CLIENT-A\\NODE_MODULES\\CORE-JS-COMPAT"},
+        PlanCase{"TheOwnSubtreeBeforeASiblingProject", "C:\\PROJECTS\\CLIENT-B", "TYPE",
+                 "C:\\PROJECTS\\CLIENT-B\\SRC\\TYPES",
+                 "C:\\PROJECTS\\CLIENT-A\\NODE_MODULES\\TYPESCRIPT"},
+        PlanCase{"ANearerLongerNameBeforeAFartherExactOne", "C:\\PROJECTS\\CLIENT-B", "CORE",
+                 "C:\\PROJECTS\\CLIENT-B\\SRC\\CORE-UTILS",
+                 "C:\\PROJECTS\\CLIENT-A\\NODE_MODULES\\CORE-JS-COMPAT"},
+        PlanCase{"TheStartDirectoryWaitsAndIsPassedOver", "C:\\PROJECTS\\CLIENT-A\\SRC\\TYPES",
+                 "TYPE", "C:\\PROJECTS\\CLIENT-A\\NODE_MODULES\\TYPESCRIPT",
+                 "C:\\PROJECTS\\CLIENT-A\\NODE_MODULES\\TYPESCRIPT"},
+        // Wildcards as shells read them.
+        PlanCase{"AStarInsideFitsAnyRun", "C:\\", "WEB*END", "C:\\PROJECTS\\WEB-FRONTEND", "C:\\"},
+        PlanCase{"StarsAroundMeanContains", "C:\\", "*FRONT*", "C:\\PROJECTS\\WEB-FRONTEND",
+                 "C:\\"},
+        PlanCase{"AStarBetweenTwoWords", "C:\\", "API*HOTFIX", "C:\\PROJECTS\\API-SERVER-HOTFIX",
+                 "C:\\"},
+        PlanCase{"AStarMayStandForNothing", kProjects, "CLIENT-*A", "C:\\PROJECTS\\CLIENT-A",
+                 kProjects},
+        PlanCase{"AQuestionMarkIsOneCharacter", kClientA, "TYPE?CRIPT",
+                 "C:\\PROJECTS\\CLIENT-A\\NODE_MODULES\\TYPESCRIPT",
+                 "C:\\PROJECTS\\CLIENT-A\\NODE_MODULES\\TYPESCRIPT"},
+        PlanCase{"AQuestionMarkIsNeverNone", "C:\\PROJECTS\\CLIENT-A\\SRC", "TYPES?",
+                 "C:\\PROJECTS\\CLIENT-A\\NODE_MODULES\\TYPESCRIPT",
+                 "C:\\PROJECTS\\CLIENT-A\\SRC\\TYPES"},
+        PlanCase{"ALeadingStarAloneMeansContains", kProjects, "*FRONT",
+                 "C:\\PROJECTS\\WEB-FRONTEND", "C:\\PROJECTS\\WEB-FRONTEND"},
+        PlanCase{"ALoneStarStillGoesUp", kClientA, "*", kProjects, kProjects}),
+    [](const testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
+
+// A miss lists the quick look's places, then each directory of the walk
+// once: the current subtree, each ancestor without the child walked, the
+// root's rest, the other drive. The platform is told each directory the
+// walk queues, in the order the walk lists them.
+TEST(NearestFirstWalk, ListsEachDirectoryOnceOutwardFromHere) {
+  sim::Sim machine{"C:\\A\\B\\C1", "C:\\A\\B\\C2", "C:\\A\\X", "C:\\Y", "D:\\E"};
+  machine.Cwd("C:\\A\\B");
+  scripted_console::ChooseSearchPlan(SearchPlan::kNearestFirst);
+  const sim::RunResult run = machine.Run("ZZZ");
+  EXPECT_EQ(run.where, "C:\\A\\B");
+  EXPECT_EQ(run.listed,
+            (Listing{"C:\\A\\B", "C:\\A", "C:\\", "D:\\",                       // the quick look
+                     "C:\\A\\B", "C:\\A\\B\\C1", "C:\\A\\B\\C2",                // here, below
+                     "C:\\A", "C:\\A\\X", "C:\\", "C:\\Y", "D:\\", "D:\\E"}));  // outward
+  EXPECT_EQ(memory_storage::Queued(),
+            (Listing{"C:\\A\\B\\C1", "C:\\A\\B\\C2", "C:\\A\\X", "C:\\Y", "D:\\E"}));
+  ASSERT_EQ(scripted_console::NotedOutcomes().size(), 1u);
+  EXPECT_EQ(scripted_console::NotedOutcomes()[0].subject, "ZZZ");
+}
+
+// Offers come nearest first too, the exact name of a level before the
+// longer ones of the same level, each once.
+TEST(NearestFirstWalk, OffersTheExactNameOfALevelFirst) {
+  sim::Sim machine = Home();
+  machine.Cwd(kClientA).Keys("CCx");
+  scripted_console::ChooseSearchPlan(SearchPlan::kNearestFirst);
+  const sim::RunResult run = machine.Run("TYPES /A");
+  EXPECT_EQ(run.output,
+            " \r\nMultiple Directory Search\r\n"
+            "Press `C' to continue search, any other key to end\r\n \r\n"
+            "C:\\PROJECTS\\CLIENT-A\\SRC\\TYPES> \r\n"
+            "C:\\PROJECTS\\CLIENT-A\\NODE_MODULES\\TYPESCRIPT> \r\n"
+            "C:\\PROJECTS\\CLIENT-B\\SRC\\TYPES> \r\n");
+  EXPECT_EQ(run.where, "C:\\PROJECTS\\CLIENT-B\\SRC\\TYPES");
+}
+
+// The quick look's mask only spares names that cannot fit: up to a "*" or
+// a dot of the pattern, nothing when the pattern may stand anywhere.
+TEST(NearestFirstWalk, TheQuickLookMaskHidesNoFit) {
+  struct Case {
+    const char* tail;
+    const char* dir;
+    const char* mask;
+  };
+  for (const Case& c : {
+           Case{"DOC", "DOCS", "DOC?????.???"},
+           Case{"WEB*END", "WEB-FRONTEND", "WEB?????.???"},
+           Case{"*FRONT", "WEB-FRONTEND", "????????.???"},
+           Case{"PROJ.O", "PROJ.OLD.1", "PROJ????.???"},
+       }) {
+    sim::Sim machine{"C:\\UTIL", std::string("C:\\UTIL\\") + c.dir};
+    machine.Cwd("C:\\UTIL");
+    scripted_console::ChooseSearchPlan(SearchPlan::kNearestFirst);
+    const sim::RunResult run = machine.Run(c.tail);
+    EXPECT_EQ(run.where, std::string("C:\\UTIL\\") + c.dir) << c.tail;
+    ASSERT_FALSE(run.listed.empty()) << c.tail;
+    for (const std::string& listed : run.listed) {
+      EXPECT_EQ(listed, "C:\\UTIL") << c.tail << ": found in the quick look";
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(state.mask.bytes), state.mask.length),
+              c.mask)
+        << c.tail;
+  }
+}
+
+}  // namespace
