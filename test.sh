@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target (the simulated machine's
-# tests, the host program q, Q.COM) and runs every test. A passing run prints
+# tests, the host program q, Q.COM, and with clang the same tests under the
+# sanitizers and the fuzz targets) and runs every test. A passing run prints
 # one line per suite; a failing one also prints the build's errors or the
 # output of each failed test. The whole logs stay in build/.
 set -euo pipefail
@@ -40,6 +41,8 @@ declare -A suite=(
   [program]="program q"
   [dosbox]="Q.COM in DOSBox"
   [shell]="shells and packages"
+  [sanitizers]="under sanitizers"
+  [fuzz]="fuzz targets"
 )
 all=$(test_names)
 [[ -n $all ]] || { echo "Error: ctest found no tests"; exit 1; }
@@ -57,7 +60,7 @@ summary() { # summary TITLE NAMES
     printf '%-22s %4d passed, %d Failed\n' "$1" "$((total - failures))" "$failures"
   fi
 }
-for label in core simulated host program dosbox shell; do
+for label in core simulated host program dosbox shell sanitizers fuzz; do
   names=$(test_names "$label")
   labelled+=$names$'\n'
   summary "${suite[$label]}" "$names"

@@ -87,7 +87,7 @@ TEST(ScriptedKeyboard, RedirectedInputIsReadByteByByteAndItsEndEndsTheProgram) {
   EXPECT_EQ(console::KeysWaiting(), 1u);
 
   // Offered a match with nothing left to read, the program ends there.
-  Sim sim{{"C:\\DOC", "C:\\DOCS"}};
+  Sim sim{"C:\\DOC", "C:\\DOCS"};  // two texts in double braces would be one range
   sim.Stdin("");
   const sim::RunResult run = sim.Run("DOC /A");
   EXPECT_EQ(run.ending, Ending::kEndProgram);

@@ -253,6 +253,18 @@ int16_t Reader::Read(const std::string& hostPath, const SystemPoints& system, Li
   return listing.code;
 }
 
+void Reader::PresentNames(const std::string& hostPath, const std::vector<std::string>& names,
+                          const SystemPoints& system, Listing& listing) {
+  listing.Clear();
+  raw_.clear();
+  for (const std::string& name : names) {
+    const uint16_t length = static_cast<uint16_t>(name.size());
+    raw_.push_back(Raw{static_cast<uint32_t>(listing.arena.size()), length, length, true});
+    listing.arena.append(name);
+  }
+  Present(hostPath, system, listing);
+}
+
 // Reads the entries of the open directory `fd`, which it closes, into the
 // arena and raw_: the name, and whether the entry is a directory, from the
 // entry's type, with a stat only where the filesystem does not give one or

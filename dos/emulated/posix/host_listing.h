@@ -86,6 +86,10 @@ class Reader {
   Reader();
   // Reads `hostPath` into `listing` (cleared first); returns listing.code.
   int16_t Read(const std::string& hostPath, const SystemPoints& system, Listing& listing);
+  // Presents `names`, directories of `hostPath`, as a reading of it would
+  // show them, without asking the host: for the tests of the presentation.
+  void PresentNames(const std::string& hostPath, const std::vector<std::string>& names,
+                    const SystemPoints& system, Listing& listing);
 
  private:
   struct Raw {

@@ -102,7 +102,8 @@ uint64_t Walk::Fifo::Add(std::string_view first, std::string_view second) {
   }
   const uint64_t at = (firstChunk_ + chunks_.size() - 1) * kChunk + used_;
   char* to = chunks_.back().get() + used_;
-  memcpy(to, first.data(), first.size());
+  // An empty view may hold no pointer at all, which memcpy may not be given.
+  if (!first.empty()) memcpy(to, first.data(), first.size());
   if (!second.empty()) memcpy(to + first.size(), second.data(), second.size());
   used_ += need;
   return at;
