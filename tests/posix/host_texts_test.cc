@@ -100,22 +100,12 @@ TEST(ForPerson, EscapesEveryControlAndNoLetter) {
     std::string shown;
   };
   const Case cases[] = {
-      {"CSI alone",
-       "a\x9b"
-       "31mb",
-       "a\\x9b31mb"},
-      {"OSC alone",
-       "\x9d"
-       "0;x\x07",
-       "\\x9d0;x\\x07"},
-      {"CSI in UTF-8",
-       "a\xc2\x9b"
-       "2J",
-       "a\\xc2\\x9b2J"},
+      {"CSI alone", "a\x9b" "31mb", "a\\x9b31mb"},
+      {"OSC alone", "\x9d" "0;x\x07", "\\x9d0;x\\x07"},
+      {"CSI in UTF-8", "a\xc2\x9b" "2J", "a\\xc2\\x9b2J"},
       {"U+0080 and U+009F in UTF-8", "\xc2\x80\xc2\x9f", "\\xc2\\x80\\xc2\\x9f"},
       {"NBSP, the first letter after them", "\xc2\xa0", "\xc2\xa0"},
-      {"letters whose bytes hold 0x9b and 0x9d", "\xc4\x9b\xc5\x9d\xe2\x82\xac",
-       "\xc4\x9b\xc5\x9d\xe2\x82\xac"},
+      {"letters whose bytes hold 0x9b and 0x9d", "\xc4\x9b\xc5\x9d\xe2\x82\xac", "\xc4\x9b\xc5\x9d\xe2\x82\xac"},
       {"a four-byte letter", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
       {"Latin-1 letters pass", "caf\xe9", "caf\xe9"},
       {"an overlong form is no letter", "\xc0\x9b", "\xc0\\x9b"},

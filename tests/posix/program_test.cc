@@ -304,12 +304,7 @@ TEST_F(Program, AnOfferThatCanGetNoAnswerEndsAsACancel) {
       {"input closed, on a terminal", true, std::nullopt, "", {0}, "ended"},
       {"input closed, no terminal", false, std::nullopt, "", {0}, "ended"},
       {"input a directory", true, std::nullopt, tree_.Path("c"), {}, "directory"},
-      {"input fails, output and error closed too",
-       false,
-       std::nullopt,
-       tree_.Path("c"),
-       {1, 2},
-       ""},
+      {"input fails, output and error closed too", false, std::nullopt, tree_.Path("c"), {1, 2}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -370,23 +365,16 @@ TEST_F(Program, OutputThatCannotBeDeliveredChangesNoOutcome) {
 // A directory's name can hold any byte; none reaches standard output as a
 // control that would drive the terminal.
 TEST_F(Program, OffersShowEveryControlInANameEscaped) {
-  const char* names[] = {
-      "zzcsi\x9b"
-      "31m",
-      "zzosc\xc2\x9d"
-      "0;t\x07",
-      "zzesc\x1b[2J", "zzdel\x7f"};
+  const char* names[] = {"zzcsi\x9b" "31m", "zzosc\xc2\x9d" "0;t\x07", "zzesc\x1b[2J", "zzdel\x7f"};
   for (const char* name : names) tree_.Add({'d', std::string("c/home/user/") + name});
   Launch launch = Q({"zz", "/a"});
   launch.input = "cccc";
   std::string out;
   EXPECT_TRUE(Run(launch, &out, nullptr, 1));
   for (unsigned char c : out) {
-    EXPECT_TRUE(c == '\n' || (c >= 32 && c != 127 && (c < 0x80 || c > 0x9f)))
-        << static_cast<int>(c);
+    EXPECT_TRUE(c == '\n' || (c >= 32 && c != 127 && (c < 0x80 || c > 0x9f))) << static_cast<int>(c);
   }
-  for (const char* shown :
-       {"zzcsi\\x9b31m>", "zzosc\\xc2\\x9d0;t\\x07>", "zzesc\\x1b[2J>", "zzdel\\x7f>"}) {
+  for (const char* shown : {"zzcsi\\x9b31m>", "zzosc\\xc2\\x9d0;t\\x07>", "zzesc\\x1b[2J>", "zzdel\\x7f>"}) {
     EXPECT_NE(out.find(shown), std::string::npos) << shown << " in " << out;
   }
 }
@@ -522,6 +510,7 @@ TEST_F(Program, ReadsOptionsAndTypedPathsAsALinuxCommandDoes) {
     int status;
     std::string out, err, ends;
   };
+  // clang-format off
   const Case cases[] = {
       {"help", {"--help"}, {}, "c/home/user", 0, " \nQ - goes", "", "-"},
       {"help, short", {"-h"}, {}, "c/home/user", 0, " \nQ - goes", "", "-"},
@@ -534,38 +523,10 @@ TEST_F(Program, ReadsOptionsAndTypedPathsAsALinuxCommandDoes) {
       {"no such shell", {"--init", "tcsh"}, {}, "c/home/user", 2, "", "q: --init: no shell", "-"},
       {"--init needs a shell", {"--init"}, {}, "c/home/user", 2, "", "q: --init needs", "-"},
       {"a hit", {"documents"}, {}, "c/home/user", 0, "", "", "c/home/user/Documents"},
-      {"a miss",
-       {"nowhere"},
-       {},
-       "c/home/user",
-       1,
-       "",
-       "q: no directory found for nowhere\n",
-       "c/home/user"},
-      {"a miss of one part ends where the run began",
-       {"usr", "nothing"},
-       {},
-       "c/home/user",
-       1,
-       "",
-       "q: no directory found for nothing\n",
-       "c/home/user"},
-      {"drive by drive, a miss of one part leaves the parts before it entered",
-       {"usr", "nothing"},
-       {{"Q_ORDER", "dos"}},
-       "c/home/user",
-       1,
-       "",
-       "q: no directory found for nothing\n",
-       "c/usr"},
-      {"an order that is neither near nor dos",
-       {"usr"},
-       {{"Q_ORDER", "nearest"}},
-       "c/home/user",
-       2,
-       "",
-       "q: Q_ORDER=nearest: the orders are near (the default) and dos\n",
-       "-"},
+      {"a miss", {"nowhere"}, {}, "c/home/user", 1, "", "q: no directory found for nowhere\n", "c/home/user"},
+      {"a miss of one part ends where the run began", {"usr", "nothing"}, {}, "c/home/user", 1, "", "q: no directory found for nothing\n", "c/home/user"},
+      {"drive by drive, a miss of one part leaves the parts before it entered", {"usr", "nothing"}, {{"Q_ORDER", "dos"}}, "c/home/user", 1, "", "q: no directory found for nothing\n", "c/usr"},
+      {"an order that is neither near nor dos", {"usr"}, {{"Q_ORDER", "nearest"}}, "c/home/user", 2, "", "q: Q_ORDER=nearest: the orders are near (the default) and dos\n", "-"},
       {"no such drive", {"x:"}, {}, "c/home/user", 1, "", "q: no drive X:\n", "c/home/user"},
       {"an absolute path whatever the drives", {"/tmp"}, {}, "c/home/user", 0, "", "", "/tmp"},
       {"here before the root", {"tmp"}, {}, "c/home/user", 0, "", "", "c/home/user/tmp"},
@@ -573,71 +534,18 @@ TEST_F(Program, ReadsOptionsAndTypedPathsAsALinuxCommandDoes) {
       {"dot stays", {"."}, {}, "c/home/user", 0, "", "", "c/home/user"},
       {"dot dot goes up", {".."}, {}, "c/home/user", 0, "", "", "c/home"},
       {"./x from here", {"./Documents"}, {}, "c/home/user", 0, "", "", "c/home/user/Documents"},
-      {"a ./x not here is searched for",
-       {"./Documents"},
-       {},
-       "c/home",
-       0,
-       "",
-       "",
-       "c/home/user/Documents"},
-      {"../x from here",
-       {"../user/Documents"},
-       {},
-       "c/home/user",
-       0,
-       "",
-       "",
-       "c/home/user/Documents"},
-      {"a blank belongs to the name",
-       {"My Projects"},
-       {},
-       "c/home/user",
-       0,
-       "",
-       "",
-       "c/home/user/My Projects"},
-      {"a blank in a partial name",
-       {"my proj"},
-       {},
-       "c/home",
-       0,
-       "",
-       "",
-       "c/home/user/My Projects"},
-      {"a link typed is entered as named",
-       {"docs"},
-       {},
-       "c/home/user",
-       0,
-       "",
-       "",
-       "c/home/user/docs"},
-      {"up from a link as the shell named it",
-       {".."},
-       {{"PWD", tree_.Path("c/lnk")}},
-       "c/lnk",
-       0,
-       "",
-       "",
-       "c"},
-      {"back",
-       {"-"},
-       {{"Q_OLDPWD", tree_.Path("d/games")}},
-       "c/home/user",
-       0,
-       tree_.Path("d/games") + "\n",
-       "",
-       "d/games"},
-      {"back without a previous directory",
-       {"-"},
-       {},
-       "c/home/user",
-       1,
-       "",
-       "q: no previous directory\n",
-       "-"},
+      {"a ./x not here is searched for", {"./Documents"}, {}, "c/home", 0, "", "", "c/home/user/Documents"},
+      {"../x from here", {"../user/Documents"}, {}, "c/home/user", 0, "", "", "c/home/user/Documents"},
+      {"a blank belongs to the name", {"My Projects"}, {}, "c/home/user", 0, "", "", "c/home/user/My Projects"},
+      {"a blank in a partial name", {"my proj"}, {}, "c/home", 0, "", "", "c/home/user/My Projects"},
+      {"a link typed is entered as named", {"docs"}, {}, "c/home/user", 0, "", "", "c/home/user/docs"},
+      {"up from a link as the shell named it", {".."}, {{"PWD", tree_.Path("c/lnk")}}, "c/lnk", 0, "", "", "c"},
+      {"no name is up from a link too", {}, {{"PWD", tree_.Path("c/lnk")}}, "c/lnk", 0, "", "", "c"},
+      {"a $PWD naming another directory is not taken", {".."}, {{"PWD", tree_.Path("c/usr")}}, "c/home/user", 0, "", "", "c/home"},
+      {"back", {"-"}, {{"Q_OLDPWD", tree_.Path("d/games")}}, "c/home/user", 0, tree_.Path("d/games") + "\n", "", "d/games"},
+      {"back without a previous directory", {"-"}, {}, "c/home/user", 1, "", "q: no previous directory\n", "-"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Launch launch = Q(c.arguments, c.from);

@@ -3,8 +3,9 @@
 // Ctrl-Z, and the terminal's mode after each.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <string.h>
 #include <unistd.h>
+
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -170,9 +171,10 @@ TEST_F(Terminal, ABreakHandsOverTheChangesMadeAndPutsTheTerminalBack) {
 // keys off) and from standard input (signal keys on). SIGINT is a break and
 // exits 130; SIGPIPE is ignored, so that lost output ends nothing.
 TEST_F(Terminal, EverySignalThatEndsQFirstPutsTheTerminalBack) {
-  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                              SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
-                              SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+  std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,
+                              SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM,
+                              SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                              SIGIO,   SIGPWR,    SIGSYS};
   for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime) signals.push_back(realTime);
   for (bool fromTerminal : {true, false}) {
     for (int signal : signals) {

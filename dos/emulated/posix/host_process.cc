@@ -466,6 +466,11 @@ int main(int argc, char** argv) {
   console::StartConsole();
   std::set_new_handler(WalkOutOfMemory);
   if (request.action == host_options::Action::kBack) return GoBack();
+  // Up one level from a directory the shell reached through a link is up
+  // from the name it shows, as cd .. goes.
+  if (arguments.empty() && logicalStart != startHostPath) {
+    EnterTyped(typed_path::Lexical(logicalStart, ".."));
+  }
   // One argument that names a directory as cd reads it is that directory;
   // anything else is the DOS program's to read.
   if (arguments.size() == 1 && !arguments[0].empty() && !host_texts::IsSwitchWord(arguments[0])) {
