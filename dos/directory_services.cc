@@ -8,8 +8,8 @@
 namespace {
 
 void CutAtNul(Text& text) {
-  int32_t nul = FindByte(text, 0);
-  if (nul >= 0) text.length = static_cast<uint16_t>(nul);
+  const void* nul = __builtin_memchr(text.bytes, 0, text.length);
+  if (nul != nullptr) text.length = static_cast<uint16_t>(static_cast<const uint8_t*>(nul) - text.bytes);
 }
 
 bool AllBlanks(const Text& text) {
@@ -36,12 +36,21 @@ void DirService() {
 
 void FindEntry() {
   state.result = 0;
-  Fill(state.entryName, ' ', 13);
-  Assign(state.spec, state.root);
-  Append(state.spec, state.mask);
-  AppendByte(state.spec, 0);
+  // Only a find first reads the specification; a find next goes on with the
+  // enumeration the last one began, so its spec is left as that one made it.
+  if (state.op == 1) {
+    Assign(state.spec, state.root);
+    Append(state.spec, state.mask);
+    AppendByte(state.spec, 0);
+  }
   state.attribute = state.takeHidden ? 16 | 2 : 16;
   DosFindCall(state.spec, state.attribute, state.entryName, state.op, state.result);
+  // A find that succeeds writes the whole name field, its NUL included, so
+  // the 13 blanks a failed find leaves are written only when one fails.
   // Unlike DirService, blanks stay: after a failed find the name is 13 blanks.
-  CutAtNul(state.entryName);
+  if (state.result != 0) {
+    Fill(state.entryName, ' ', 13);
+  } else {
+    CutAtNul(state.entryName);
+  }
 }

@@ -1,5 +1,6 @@
 // Counted byte strings: the helpers every part of the core shares.
-// Freestanding: plain loops, no library.
+// Freestanding: plain loops, and the library's block copy, fill and scan,
+// which every build has (the DOS build brings its own, runtime.cc).
 #include "text.h"
 
 // Every find of a walk copies its spec and name through here: the library's
@@ -23,10 +24,6 @@ void AssignBytes(Text& text, const uint8_t* bytes, uint32_t length) {
   text.length = static_cast<uint16_t>(length);
 }
 
-void Assign(Text& text, const char* literal) {
-  AssignBytes(text, reinterpret_cast<const uint8_t*>(literal), LiteralLength(literal));
-}
-
 void Assign(Text& text, const Text& other) {
   if (&text != &other) AssignBytes(text, other.bytes, other.length);
 }
@@ -38,10 +35,6 @@ void AppendBytes(Text& text, const uint8_t* bytes, uint32_t length) {
   text.length = static_cast<uint16_t>(text.length + length);
 }
 
-void Append(Text& text, const char* literal) {
-  AppendBytes(text, reinterpret_cast<const uint8_t*>(literal), LiteralLength(literal));
-}
-
 void Append(Text& text, const Text& other) { AppendBytes(text, other.bytes, other.length); }
 
 void AppendByte(Text& text, uint8_t byte) {
@@ -50,7 +43,7 @@ void AppendByte(Text& text, uint8_t byte) {
 
 void Fill(Text& text, uint8_t byte, uint16_t count) {
   if (count > kTextCapacity) count = kTextCapacity;
-  for (uint16_t i = 0; i < count; ++i) text.bytes[i] = byte;
+  if (count != 0) __builtin_memset(text.bytes, byte, count);
   text.length = count;
 }
 
@@ -71,11 +64,12 @@ bool Equal(const Text& text, const char* literal) {
   return true;
 }
 
+// Every find cuts its name at the NUL through here: on DOS the library's
+// scan is one string instruction, where this loop was an eighth of a walk.
 int32_t FindByte(const Text& text, uint8_t needle, uint16_t from) {
-  for (uint16_t i = from; i < text.length; ++i) {
-    if (text.bytes[i] == needle) return i;
-  }
-  return -1;
+  if (from >= text.length) return -1;
+  const void* at = __builtin_memchr(text.bytes + from, needle, text.length - from);
+  return at == nullptr ? -1 : static_cast<int32_t>(static_cast<const uint8_t*>(at) - text.bytes);
 }
 
 int32_t FindText(const Text& text, const char* needle) {

@@ -20,12 +20,18 @@ struct Text {
 
 // Plain helpers; positions count from 0 here, the callers translate.
 void Clear(Text& text);
-void Assign(Text& text, const char* literal);
 void Assign(Text& text, const Text& other);
 void AssignBytes(Text& text, const uint8_t* bytes, uint32_t length);
-void Append(Text& text, const char* literal);
 void Append(Text& text, const Text& other);
 void AppendBytes(Text& text, const uint8_t* bytes, uint32_t length);
+// Inline, so that a literal's length is known where it is written: the walk
+// appends its mask to every directory it lists.
+inline void Assign(Text& text, const char* literal) {
+  AssignBytes(text, reinterpret_cast<const uint8_t*>(literal), __builtin_strlen(literal));
+}
+inline void Append(Text& text, const char* literal) {
+  AppendBytes(text, reinterpret_cast<const uint8_t*>(literal), __builtin_strlen(literal));
+}
 void AppendByte(Text& text, uint8_t byte);
 // Makes the text `count` copies of `byte`.
 void Fill(Text& text, uint8_t byte, uint16_t count);

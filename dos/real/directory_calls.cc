@@ -5,6 +5,7 @@
 // "Abort, Retry, Fail?" prompt: the trap answers Fail, DOS ends the request
 // with carry set, and the call reports the critical-error code instead.
 #include "dos/low_level.h"
+#include "dos/real/far_memory.h"
 #include "dos/real/interrupts.h"
 #include "dos/real/refused_paths.h"
 
@@ -29,15 +30,25 @@ constexpr uint16_t kNameOffset = 30;
 constexpr uint16_t kNameBytes = 13;
 constexpr uint16_t kAttributeOffset = 21;
 
-void InstallTrap() {
-  dos::GetVector(kCriticalErrorVector, savedHandler.segment, savedHandler.offset);
-  dos::SetVector(kCriticalErrorVector, dos::CodeSegment(),
-                 dos::Offset(reinterpret_cast<const void*>(&CriticalErrorTrap)));
+// The vector is swapped in the interrupt table itself, as DOS's own get and
+// set vector calls do, one double word each way: a walk swaps it twice for
+// every entry, and a DOS call each time was a third of the calls it made.
+constexpr uint16_t kVectorTable = 0x0000;
+constexpr uint16_t kCriticalErrorEntry = kCriticalErrorVector * 4;
+
+uint32_t AsVector(FarPointer pointer) {
+  return static_cast<uint32_t>(pointer.segment) << 16 | pointer.offset;
 }
 
-void RemoveTrap() {
-  dos::SetVector(kCriticalErrorVector, savedHandler.segment, savedHandler.offset);
+void InstallTrap() {
+  const uint32_t trap = static_cast<uint32_t>(dos::CodeSegment()) << 16 |
+                        dos::Offset(reinterpret_cast<const void*>(&CriticalErrorTrap));
+  const uint32_t previous = dos::ExchangeFarDword(kVectorTable, kCriticalErrorEntry, trap);
+  savedHandler.offset = static_cast<uint16_t>(previous);
+  savedHandler.segment = static_cast<uint16_t>(previous >> 16);
 }
+
+void RemoveTrap() { dos::ExchangeFarDword(kVectorTable, kCriticalErrorEntry, AsVector(savedHandler)); }
 
 // The result rule: a critical-error code wins over whatever DOS reported;
 // otherwise a failure is 256 + DOS's error code.
@@ -115,7 +126,8 @@ void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, i
   }
   result = ResultOf(failed, error);
   if (result == 0) {
-    for (uint16_t i = 0; i < kNameBytes; ++i) entryName.bytes[i] = findArea[kNameOffset + i];
+    // A fixed 13 bytes: the compiler copies them in a few moves.
+    __builtin_memcpy(entryName.bytes, findArea + kNameOffset, kNameBytes);
     entryName.length = kNameBytes;
     attribute = findArea[kAttributeOffset];
   }

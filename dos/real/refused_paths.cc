@@ -6,7 +6,9 @@
 // which the walk's own requests (names that DOS listed) never do.
 #include "dos/real/refused_paths.h"
 
+#include "dos/real/far_memory.h"
 #include "dos/real/interrupts.h"
+#include "dos/real/platform_limits.h"
 
 namespace dos {
 namespace {
@@ -15,10 +17,23 @@ uint8_t currentDirectory[64];  // 47h's answer: at most 63 bytes and a NUL
 
 bool IsSeparator(uint8_t c) { return c == '\\' || c == '/'; }
 
+// Every find first of a walk passes through here, so the scans are string
+// instructions: a path handed to DOS ends in NUL within a text's capacity.
 uint16_t LengthOf(const uint8_t* path) {
-  uint16_t length = 0;
-  while (path[length] != 0) ++length;
-  return length;
+  const void* nul = NearFind(path, 0, kTextCapacity + 1);
+  return nul == nullptr ? kTextCapacity
+                        : static_cast<uint16_t>(static_cast<const uint8_t*>(nul) - path);
+}
+
+// True when the `length` bytes at `path` hold ".." anywhere.
+bool HoldsTwoDots(const uint8_t* path, uint16_t length) {
+  const uint8_t* end = path + length;
+  for (const uint8_t* at = path; at + 1 < end; ++at) {
+    at = static_cast<const uint8_t*>(NearFind(at, '.', static_cast<uint32_t>(end - at - 1)));
+    if (at == nullptr) return false;
+    if (at[1] == '.') return true;
+  }
+  return false;
 }
 
 // How many levels below its root the current directory of `drive` (0 = the
@@ -38,9 +53,7 @@ int16_t CurrentDepth(uint8_t drive) {
 // The first `length` bytes of `path` as a directory path: true when a ".."
 // in it goes above the root of the drive it names.
 bool ClimbsAboveRoot(const uint8_t* path, uint16_t length) {
-  bool dots = false;
-  for (uint16_t i = 0; i + 1 < length; ++i) dots = dots || (path[i] == '.' && path[i + 1] == '.');
-  if (!dots) return false;
+  if (!HoldsTwoDots(path, length)) return false;
   uint8_t drive = 0;
   uint16_t at = 0;
   if (length >= 2 && path[1] == ':') {
@@ -75,14 +88,13 @@ bool ClimbsAboveRoot(const uint8_t* path, uint16_t length) {
 
 bool RefusedChange(const uint8_t* path) {
   const uint16_t length = LengthOf(path);
-  for (uint16_t i = 0; i < length; ++i) {
-    if (path[i] == '*' || path[i] == '?') return true;
-  }
+  if (NearFind(path, '*', length) != nullptr || NearFind(path, '?', length) != nullptr) return true;
   return ClimbsAboveRoot(path, length);
 }
 
 bool RefusedFind(const uint8_t* spec) {
   const uint16_t length = LengthOf(spec);
+  if (!HoldsTwoDots(spec, length)) return false;
   uint16_t directory = length >= 2 && spec[1] == ':' ? 2 : 0;
   for (uint16_t i = 0; i < length; ++i) {
     if (IsSeparator(spec[i])) directory = i;

@@ -1,35 +1,40 @@
 // The few library routines that g++ may emit calls to even in a freestanding
-// build (block copies and fills of structures); nothing else of a C library.
+// build (block copies and fills of structures), and those that the core's
+// text helpers ask for by name; nothing else of a C library. Each is one
+// string instruction (far_memory.h).
 #include <stddef.h>
 #include <stdint.h>
+
+#include "dos/real/far_memory.h"
 
 extern "C" {
 
 void* memcpy(void* to, const void* from, size_t count) {
-  uint8_t* d = static_cast<uint8_t*>(to);
-  const uint8_t* s = static_cast<const uint8_t*>(from);
-  while (count-- != 0) *d++ = *s++;
+  dos::NearCopy(to, from, count);
   return to;
 }
 
 void* memmove(void* to, const void* from, size_t count) {
-  uint8_t* d = static_cast<uint8_t*>(to);
-  const uint8_t* s = static_cast<const uint8_t*>(from);
-  if (d < s) {
-    while (count-- != 0) *d++ = *s++;
-  } else {
-    while (count != 0) {
-      --count;
-      d[count] = s[count];
-    }
+  if (static_cast<uint8_t*>(to) <= static_cast<const uint8_t*>(from)) {
+    dos::NearCopy(to, from, count);
+  } else if (count != 0) {
+    dos::NearCopyBackward(to, from, count);
   }
   return to;
 }
 
 void* memset(void* to, int byte, size_t count) {
-  uint8_t* d = static_cast<uint8_t*>(to);
-  while (count-- != 0) *d++ = static_cast<uint8_t>(byte);
+  dos::NearFill(to, static_cast<uint8_t>(byte), count);
   return to;
+}
+
+void* memchr(const void* at, int byte, size_t count) {
+  return const_cast<void*>(dos::NearFind(at, static_cast<uint8_t>(byte), count));
+}
+
+size_t strlen(const char* text) {
+  const void* nul = dos::NearFind(text, 0, 0xFFFF);
+  return static_cast<size_t>(static_cast<const char*>(nul) - text);
 }
 
 int memcmp(const void* a, const void* b, size_t count) {

@@ -7,60 +7,14 @@
 #include <cstdio>
 #include <functional>
 
+#include "hard_disk_image.h"
 #include "suite_tools.h"
 
 namespace dosbox_suite {
 namespace {
 
-// The hard disk's geometry: 16 heads, 63 sectors a track and 65 cylinders,
-// 32 MB. The partition starts at the second track, as DOS's FDISK puts it.
-constexpr unsigned kHeads = 16;
-constexpr unsigned kSectorsPerTrack = 63;
+// The suite's hard disks: 65 cylinders, 32 MB.
 constexpr unsigned kCylinders = 65;
-constexpr unsigned kDiskSectors = kHeads * kSectorsPerTrack * kCylinders;
-constexpr unsigned kPartitionStart = kSectorsPerTrack;
-constexpr unsigned kSectorBytes = 512;
-
-void PutChs(unsigned char* at, unsigned lba) {
-  const unsigned cylinder = lba / (kHeads * kSectorsPerTrack);
-  const unsigned head = (lba / kSectorsPerTrack) % kHeads;
-  const unsigned sector = lba % kSectorsPerTrack + 1;
-  at[0] = static_cast<unsigned char>(head);
-  at[1] = static_cast<unsigned char>(((cylinder >> 2) & 0xC0) | sector);
-  at[2] = static_cast<unsigned char>(cylinder & 0xFF);
-}
-
-void PutLittle(unsigned char* at, unsigned value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-// The master boot record: no boot code, one active FAT16 partition (type 6)
-// from the second track to the end of the disk, with the CHS values that
-// DOSBox reads the geometry from.
-std::string MasterBootRecord() {
-  std::string sector(kSectorBytes, '\0');
-  auto* bytes = reinterpret_cast<unsigned char*>(sector.data());
-  unsigned char* entry = bytes + 446;
-  entry[0] = 0x80;
-  PutChs(entry + 1, kPartitionStart);
-  entry[4] = 0x06;
-  PutChs(entry + 5, kDiskSectors - 1);
-  PutLittle(entry + 8, kPartitionStart);
-  PutLittle(entry + 12, kDiskSectors - kPartitionStart);
-  bytes[510] = 0x55;
-  bytes[511] = 0xAA;
-  return sector;
-}
-
-bool MakeDiskFile(const std::string& path) {
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return false;
-  const std::string mbr = MasterBootRecord();
-  bool ok = std::fwrite(mbr.data(), 1, mbr.size(), out) == mbr.size();
-  ok = ok && std::fseek(out, static_cast<long>(kDiskSectors) * kSectorBytes - 1, SEEK_SET) == 0;
-  ok = ok && std::fputc(0, out) != EOF;
-  return std::fclose(out) == 0 && ok;
-}
 
 }  // namespace
 
@@ -118,15 +72,11 @@ bool DiskBuilder::BuildFat(const Case& c, size_t index, char drive, const std::s
   if (kind == "floppy") {
     if (!Tool({"mformat", "-C", "-i", image, "-f", "1440", "::"})) return false;
   } else {
-    if (!MakeDiskFile(file)) return false;
-    const unsigned kib = (kDiskSectors - kPartitionStart) / 2;
-    if (!Tool({"mkfs.fat", "-F", "16", "--offset", std::to_string(kPartitionStart), "-h",
-               std::to_string(kPartitionStart), "-g",
-               std::to_string(kHeads) + "/" + std::to_string(kSectorsPerTrack), file,
-               std::to_string(kib)})) {
+    if (!hard_disk_image::WriteEmptyDisk(file, kCylinders) ||
+        !Tool(hard_disk_image::FormatCommand(file, kCylinders))) {
       return false;
     }
-    image += "@@" + std::to_string(kPartitionStart * kSectorBytes);
+    image += "@@" + std::to_string(hard_disk_image::kPartitionOffset);
   }
   // Consecutive directories go to one mmd call; the order of creation is the
   // order in which the image stores them.

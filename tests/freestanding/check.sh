@@ -18,7 +18,7 @@ for source in "$top"/driver/*.cc "$top"/search/*.cc "$top"/dos/*.cc; do
 done
 # Nothing may need a symbol that a freestanding DOS program lacks.
 undefined=$(nm -u "$out"/*.o | awk '{print $2}' | sort -u |
-  grep -vE '^(memcpy|memset|memmove|memcmp|__stack_chk_fail)$' |
+  grep -vE '^(memcpy|memset|memmove|memcmp|memchr|strlen|__stack_chk_fail)$' |
   grep -E '^(_Znw|_Znaj|_Zdl|_Zda|__cxa|_Unwind|malloc|free|operator)' || true)
 if [ -n "$undefined" ]; then
   echo "core needs run-time support it may not have: $undefined" >&2
