@@ -37,6 +37,9 @@ struct Case {
   std::string dosVersion;                    // for DOSBox's VER SET ("2 1"); empty: as it is
   std::string end;                           // "C:\DOS": the current drive and directory
   std::map<char, std::string> expectedDirs;  // every drive at the end
+  // The keys still waiting in the keyboard buffer when Q has ended; -1: not
+  // checked.
+  int keysLeft = -1;
   // A drive built as another kind of disk than the run's ("iso" for E:).
   std::map<char, std::string> diskKinds;
   // Kinds of disk on which DOSBox cannot run the case, each with the reason;

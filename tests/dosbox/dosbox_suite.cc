@@ -150,11 +150,19 @@ std::string CheckCase(const Case& c, size_t index, const std::string& results) {
   }
   const std::string before = ReadFile(results + "/" + n + ".PRE", exists);
   const std::string after = ReadFile(results + "/" + n + ".PST", exists);
-  if (before.find(" B1 M") == std::string::npos) {
+  // The last field, the keys waiting, differs on purpose: the case's keys
+  // went in between the two probes.
+  const size_t keysBefore = before.rfind(" K");
+  const size_t keysAfter = after.rfind(" K");
+  if (before.find(" B1 M") == std::string::npos || keysBefore == std::string::npos) {
     failures += "  PROBE.COM did not switch the break checking on: \"" + Shown(before) + "\"\n";
-  } else if (after != before) {
+  } else if (keysAfter == std::string::npos ||
+             after.compare(0, keysAfter, before, 0, keysBefore) != 0) {
     failures += "  vectors 00 06 23 24, break checking or free memory not as before: before \"" +
                 Shown(before) + "\", after \"" + Shown(after) + "\"\n";
+  } else if (c.keysLeft >= 0 && after.compare(keysAfter, 3, " K" + std::to_string(c.keysLeft)) != 0) {
+    failures += "  keys waiting at the end: expected " + std::to_string(c.keysLeft) + ", got \"" +
+                Shown(after.substr(keysAfter)) + "\"\n";
   }
   const std::string end = TrimLineEnd(ReadFile(results + "/" + n + ".CUR", exists));
   if (end != c.end) failures += "  end: expected " + c.end + ", got " + end + "\n";
@@ -339,6 +347,29 @@ Case CdRomBeyondAGap() {
   return c;
 }
 
+// Ctrl-C (character 3) or Ctrl-Break (a word of 0, as a PC's BIOS stores
+// it) waiting when the walk begins stops it as Esc does. Q takes the key out
+// of the buffer, so that DOS does not act on it at the first character of
+// the message and end Q before it is written. Without the key, WADS would
+// be found below C:\GAMES\DOOM.
+Case BreakKeyStopsTheWalk(const char* name, const std::string& key) {
+  Case c = OnDriveC(std::string("(built-in) ") + name + " waiting stops the walk", "C:\\UTIL");
+  c.entries = {{true, 'C', "GAMES"}, {true, 'C', "GAMES\\DOOM"}, {true, 'C', "GAMES\\DOOM\\WADS"},
+               {true, 'C', "UTIL"}};
+  c.tail = "wads";
+  c.keyboard = key;
+  c.expectedOut = "Directory Search Aborted\r\n";
+  c.keysLeft = 0;
+  if (key == std::string(1, '\0')) {
+    for (const char* kind : {"floppy", "hdd", "host", "iso"}) {
+      c.impossibleOn[kind] =
+          "DOSBox stores no word for Ctrl-Break, and its console device drops a word of 0 from the "
+          "buffer when Q asks at start whether standard input is the console";
+    }
+  }
+  return c;
+}
+
 // What a DOSBox machine always adds to a case's drives: its own Z: and the
 // suite's Y:, both selectable, so the last drive is Z: wherever the case's
 // drives end, and the help screen's last line says so.
@@ -434,6 +465,8 @@ bool CollectCases(const Options& options, std::vector<Case>& cases) {
   }
   if (options.builtIn) {
     cases.push_back(HelpNamesDosboxsLastDrive());
+    cases.push_back(BreakKeyStopsTheWalk("Ctrl-C", "\x03"));
+    cases.push_back(BreakKeyStopsTheWalk("Ctrl-Break", std::string(1, '\0')));
     cases.push_back(WideTree());
     cases.push_back(OldDos("2 1", "\r\nRequires DOS 2.10 or later\r\n"));
     cases.push_back(OldDos("1 0", ""));

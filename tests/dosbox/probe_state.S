@@ -3,7 +3,8 @@
 // 00h, 06h, 23h and 24h as segment:offset, the extended break checking (B0
 // or B1), and the largest block of memory that DOS has free beside this
 // program (M and paragraphs in hexadecimal), on one line. A block that Q
-// left allocated would make the last one smaller. With "B" in its command tail it first switches
+// left allocated would make the last one smaller. Last, after a blank, K and
+// the number of keys waiting in the BIOS keyboard buffer (one digit). With "B" in its command tail it first switches
 // the break checking on, so that Q has a setting other than DOS's default
 // to put back. 8086 code throughout.
 
@@ -63,6 +64,25 @@ _start:
         int     $0x21
         mov     %bx, %ax
         call    hex4
+        // Keys waiting: the distance from the buffer's head to its tail, in
+        // words, round the ring.
+        mov     $' ', %dl
+        call    putc
+        mov     $'K', %dl
+        call    putc
+        push    %es
+        mov     $0x40, %ax
+        mov     %ax, %es
+        mov     %es:0x1c, %ax
+        sub     %es:0x1a, %ax
+        jae     1f
+        add     %es:0x82, %ax
+        sub     %es:0x80, %ax
+1:      pop     %es
+        shr     $1, %ax
+        mov     %al, %dl
+        add     $'0', %dl
+        call    putc
         mov     $'\r', %dl
         call    putc
         mov     $'\n', %dl
