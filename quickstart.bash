@@ -4,6 +4,11 @@
 #   source ./quickstart.bash   bash: builds, and loads the function q here
 #   bash quickstart.bash       any shell: builds, and prints how to load q
 # The tests, the DOS build and DOSBox are ./test.sh's.
+if [ -z "${BASH_VERSION-}" ]; then
+  echo "quickstart.bash: run it with bash: bash quickstart.bash" >&2
+  # shellcheck disable=SC2317 # return works only when sourced
+  return 1 2>/dev/null || exit 1
+fi
 __q_quickstart() {
   local top program status=0 started missing=() package sudo=()
   top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd) || return
@@ -13,7 +18,13 @@ __q_quickstart() {
       missing+=("$package")
   done
   if [[ ${#missing[@]} -gt 0 ]]; then
-    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+    if [[ $(id -u) -ne 0 ]]; then
+      if ! command -v sudo >/dev/null; then
+        echo "quickstart: missing ${missing[*]}; as root: apt-get install ${missing[*]}"
+        return 1
+      fi
+      sudo=(sudo)
+    fi
     echo "quickstart: installing ${missing[*]} (apt-get)"
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
       "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
