@@ -72,14 +72,25 @@ declare -ga __q_names
 # reads the line as bash would only as far as it needs: words, quotes,
 # separators, redirections, comments, leading assignments and the reserved
 # words after which a command begins. From a quote left open on the line
-# (its end is on a later line) it leaves the rest as it is.
+# (its end is on a later line) it leaves the rest as it is, and it leaves
+# alone the lines that follow one that opens a here-document or leaves a
+# quote open, up to the next prompt: PROMPT_COMMAND, which the prompts of
+# such lines (PS2) do not run, ends __q_going_on. Should a setting of the
+# user's have dropped that, the history number ends it too: the lines that
+# go on have the number after the one their first line had, as has the next
+# command, but no later one.
 __q_quote_line() {
   local line=$READLINE_LINE name found=''
-  [[ $line == *[*?[]* ]] || return 0
+  if [[ -n ${__q_going_on-} ]]; then
+    ((HISTCMD - __q_going_on <= 1)) && return 0
+    __q_going_on=''
+  fi
   for name in "${__q_names[@]}"; do
     [[ $line =~ (^|[^A-Za-z0-9_])$name([^A-Za-z0-9_]|$) ]] && found=yes
   done
-  [[ -n $found ]] || return 0
+  # What can open a later line: a quote, a "\" at the end, "<<".
+  [[ $line == *[*?[]* && -n $found || $line == *[\'\"]* || $line == *\\ || $line == *'<<'* ]] ||
+    return 0
   local blank='^[[:blank:]]+'
   local comment=$'^#[^\n]*'
   local separator=$'^(\\|\\||&&|;;&|;;|;&|\\|&|[|&;()]|\n)'
@@ -88,7 +99,8 @@ __q_quote_line() {
   local assignment='^[A-Za-z_][A-Za-z0-9_]*(\[[^]]*\])?\+?='
   local starts_command='^(time|!|if|then|else|elif|while|until|do|\{)$'
   local wildcard="^[^'\"\\\\\$\`~{}!]*[*?[][^'\"\\\\\$\`~{}!]*\$"
-  local rest=$line out='' token length at_command=yes in_call='' target='' after_time=''
+  local here_document='^[0-9]*<<-?$'
+  local rest=$line out='' token length at_command=yes in_call='' target='' after_time='' opens=''
   while [[ -n $rest ]]; do
     if [[ $rest =~ $blank ]]; then
       token=${BASH_REMATCH[0]} length=${#BASH_REMATCH[0]}
@@ -97,6 +109,7 @@ __q_quote_line() {
     elif [[ $rest =~ $redirection ]]; then
       token=${BASH_REMATCH[0]} length=${#BASH_REMATCH[0]}
       target=yes
+      [[ $token =~ $here_document ]] && opens=yes
     elif [[ $rest =~ $separator ]]; then
       token=${BASH_REMATCH[0]} length=${#BASH_REMATCH[0]}
       at_command=yes in_call='' target=''
@@ -122,11 +135,16 @@ __q_quote_line() {
     else
       # A quote or a "\" that the line leaves open: the rest is inside it.
       out+=$rest
+      opens=yes
       break
     fi
     out+=$token
     rest=${rest:length}
   done
+  if [[ -n $opens && -n ${__q_follows_prompts-} ]]; then
+    __q_going_on=$HISTCMD
+  fi
+  [[ -n $found ]] || return 0
   if [[ $out != "$line" ]]; then
     READLINE_LINE=$out
     READLINE_POINT=${#out}
@@ -237,6 +255,18 @@ __q_define() {
   [[ -z $name ]] || __q_names+=("$name")
   if [[ $- == *i* ]]; then
     __q_bind_keys 2>/dev/null && __q_keys_bound=yes
+    # Bash 5.1 runs every element of PROMPT_COMMAND, so a user's own setting
+    # of it (element 0) leaves this one be; the prompts of lines that go on
+    # (PS2) run none.
+    if ((BASH_VERSINFO[0] * 100 + BASH_VERSINFO[1] >= 501)) &&
+      [[ -z ${__q_follows_prompts-} ]]; then
+      if [[ ${#PROMPT_COMMAND[@]} -eq 0 ]]; then
+        PROMPT_COMMAND[1]=__q_going_on=
+      else
+        PROMPT_COMMAND+=(__q_going_on=)
+      fi
+      __q_follows_prompts=yes
+    fi
   fi
   return 0
 }

@@ -76,10 +76,11 @@ wait_for_mark() {
   seen=${seen%"${BASH_REMATCH[0]}"*}
 }
 
-# Types a line and then Enter, and waits for the mark that follows it.
+# Types a line and then Enter, and waits for the mark that follows it. A
+# " ⏎ " in the line is an Enter typed within it, for a line that goes on.
 type_line() {
   seen=''
-  printf '%s' "$1" >&"$to_shell"
+  printf '%s' "${1// ⏎ /$'\r'}" >&"$to_shell"
   printf '\r' >&"$to_shell"
   wait_for_mark || { printf 'not ok: %s: %s: no answer; saw %q\n' "$shell" "$1" "$seen"; exit 1; }
 }
