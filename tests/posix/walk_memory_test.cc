@@ -24,11 +24,11 @@ struct Outcome {
   std::string err;
 };
 
-Outcome MissUnder(const TempTree& tree, size_t kib) {
+Outcome MissUnder(const TempTree& tree, size_t kib, const char* threads = "0") {
   Launch launch;
   launch.arguments = {"nowhere"};
   launch.directory = tree.root();
-  launch.environment = {{"Q_DRIVES", "C=" + tree.root()}, {"Q_READAHEAD", "0"}};
+  launch.environment = {{"Q_DRIVES", "C=" + tree.root()}, {"Q_READAHEAD", threads}};
   launch.terminal = false;
   launch.addressSpaceKiB = kib;
   QProcess q(launch);
@@ -65,24 +65,29 @@ TEST(WalkMemory, RunningOutEndsTheRunWithStatusOneAndOneLine) {
     }
   }
   TempTree tree(nodes);
-  int outOfMemory = 0;
-  bool walkedWhole = false;
-  for (size_t kib = floor; kib < floor + 64 * 1024 && !walkedWhole; kib += 1024) {
-    SCOPED_TRACE(std::to_string(kib) + " KiB");
-    const Outcome run = MissUnder(tree, kib);
-    ASSERT_TRUE(run.ending.exited) << "signal " << run.ending.signal;
-    EXPECT_EQ(run.ending.code, 1);
-    ASSERT_FALSE(run.err.empty());
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
-    if (run.err == kOutOfMemory) {
-      ++outOfMemory;
-    } else {
-      EXPECT_NE(run.err.find("nowhere"), std::string::npos) << run.err;
-      walkedWhole = true;
+  // Reading ahead on four threads, each limit is met wherever the memory
+  // runs out first, on the walk's thread or on one that reads ahead.
+  for (const char* threads : {"0", "4"}) {
+    SCOPED_TRACE(std::string("Q_READAHEAD=") + threads);
+    int outOfMemory = 0;
+    bool walkedWhole = false;
+    for (size_t kib = floor; kib < floor + 64 * 1024 && !walkedWhole; kib += 1024) {
+      SCOPED_TRACE(std::to_string(kib) + " KiB");
+      const Outcome run = MissUnder(tree, kib, threads);
+      ASSERT_TRUE(run.ending.exited) << "signal " << run.ending.signal;
+      EXPECT_EQ(run.ending.code, 1);
+      ASSERT_FALSE(run.err.empty());
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+      if (run.err == kOutOfMemory) {
+        ++outOfMemory;
+      } else {
+        EXPECT_NE(run.err.find("nowhere"), std::string::npos) << run.err;
+        walkedWhole = true;
+      }
     }
+    EXPECT_GT(outOfMemory, 0);
+    EXPECT_TRUE(walkedWhole);
   }
-  EXPECT_GT(outOfMemory, 0);
-  EXPECT_TRUE(walkedWhole);
 }
 
 }  // namespace

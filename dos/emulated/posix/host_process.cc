@@ -18,6 +18,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <new>
 #include <string>
 #include <vector>
@@ -213,6 +214,12 @@ bool StartWhereTheProcessStands() {
 // meet it too: the line is written with write() alone and the process ends
 // at once, from whichever thread.
 [[noreturn]] void WalkOutOfMemory() {
+  // Several threads may run out at once: the first one ends the process,
+  // the others wait for that.
+  static std::atomic<bool> ending{false};
+  if (ending.exchange(true)) {
+    for (;;) pause();
+  }
   static const char kLine[] = "q: the walk ran out of memory\n";
   ssize_t ignored = write(2, kLine, sizeof kLine - 1);
   (void)ignored;

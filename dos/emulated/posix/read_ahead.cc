@@ -2,6 +2,7 @@
 // ahead.
 #include "read_ahead.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -39,6 +40,7 @@ constexpr unsigned kFirstWorkers = 8;
 constexpr unsigned kGrownWorkers = 16;
 constexpr unsigned kAddedWorkers = 8;
 constexpr unsigned kTakesCounted = 64;
+constexpr size_t kWorkerStackBytes = 256u << 10;
 
 inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -223,6 +225,17 @@ void Walk::StartWorkers(unsigned count) {
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &before);
+  // A thread reads directories into the heap and needs little stack; the
+  // default of 8 MB each, reserved whole, spent most of an address-space
+  // limit of 40 MB (ulimit -v) on a few threads, so that the walk itself
+  // ran out of memory there.
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) == 0) {
+    if (pthread_attr_setstacksize(&attributes, kWorkerStackBytes) == 0) {
+      pthread_setattr_default_np(&attributes);
+    }
+    pthread_attr_destroy(&attributes);
+  }
   try {
     for (unsigned i = 0; i < count; ++i) workers_.emplace_back(&Walk::Work, this);
   } catch (const std::system_error&) {
