@@ -628,4 +628,19 @@ TEST_F(Program, ADottedNameFindsAHiddenDirectoryNearbyOnly) {
   }
 }
 
+// An offer names the host path of its directory, whole, however long; DOS
+// cut its line at 77 characters.
+TEST_F(Program, AnOfferNamesTheHostPathWhole) {
+  const std::string x = "c/home/user/" + std::string(60, 'x');
+  const std::string y = x + "/" + std::string(60, 'y');
+  const std::string deep = y + "/target";
+  for (const std::string& dir : {x, y, deep}) tree_.Add({'d', dir});
+  Launch launch = Q({"targ", "/a"});
+  launch.input = "x";
+  std::string out;
+  EXPECT_TRUE(Run(launch, &out));
+  EXPECT_NE(out.find("\n" + tree_.Path(deep) + "> \n"), std::string::npos) << out;
+  EXPECT_EQ(EndedIn(), tree_.Path(deep));
+}
+
 }  // namespace
