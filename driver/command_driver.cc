@@ -198,12 +198,12 @@ void ResolveComponent(int16_t k) {
   } else if (IsHelpWord(pattern) && state.partCount == 0) {
     ShowHelp();
   } else {
-    if (state.nearestFirst) KeepStars(k);
+    if (NearestFirst()) KeepStars(k);
     SearchComponent();
     if (!state.found) {
       GetEntry(state.parts, static_cast<uint16_t>(k), state.pattern);
       NoteOutcome(Outcome::kNotFound, state.pattern);
-      if (state.nearestFirst) EndWhereItBegan();
+      if (NearestFirst()) EndWhereItBegan();
     }
   }
 }

@@ -96,5 +96,12 @@ struct SearchState {
 
 extern SearchState state;
 
+// Whether this run searches nearest first (the platform's SearchPlan). A
+// platform that never does (Q.COM: kNearestFirstBuilt) leaves the plan's code
+// out of the program, since every use of it is behind this.
+inline bool NearestFirst() { return kNearestFirstBuilt && state.nearestFirst; }
+// A walk that widens outward is under way: its longer matches wait.
+inline bool DeferringLonger() { return NearestFirst() && state.deferLonger; }
+
 // Empties the record as at program start; the pools' limits are kept.
 void ResetSearchState();

@@ -104,7 +104,9 @@ bool IsDotName(const Text& name) {
 // A walk that widens outward lists an ancestor after the subtree of one of
 // its children: that child is not queued again, its subtree walked twice.
 bool IsWalkedChild() {
-  if (state.skipLength == 0 || state.entryName.length != state.skipLength) return false;
+  if (!NearestFirst() || state.skipLength == 0 || state.entryName.length != state.skipLength) {
+    return false;
+  }
   const uint8_t* walked = state.walkedSubtree.bytes + state.skipStart;
   for (uint16_t i = 0; i < state.skipLength; ++i) {
     if (state.entryName.bytes[i] != walked[i]) return false;
@@ -134,7 +136,7 @@ void RecordName() {
 // "*") has an exact name; searching nearest first, one that may stand
 // anywhere in a name has one too (TYPES before MYTYPES).
 bool ExactNameFirst() {
-  return (!state.anywhere || state.nearestFirst) && FindByte(state.pattern, '?') < 0 &&
+  return (!state.anywhere || NearestFirst()) && FindByte(state.pattern, '?') < 0 &&
          FindByte(state.pattern, '*') < 0;
 }
 
@@ -202,7 +204,7 @@ bool FitsAsShellsRead() {
 }  // namespace
 
 bool MatchName() {
-  if (state.nearestFirst) return FitsAsShellsRead();
+  if (NearestFirst()) return FitsAsShellsRead();
   const Text& name = state.entryName;
   const Text& pattern = state.pattern;
   if (FindByte(pattern, '?') >= 0) {
@@ -277,7 +279,7 @@ void ScanDirectory() {
       if (MatchName()) {
         if (exactFirst && IsExactName()) exactMet = true;
         const bool longer = exactFirst && !IsExactName();
-        if (longer && state.deferLonger) {
+        if (longer && DeferringLonger()) {
           if (DeferMatch()) return;
         } else if (longer && (!exactMet || longerWaiting)) {
           longerWaiting = true;

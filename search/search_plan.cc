@@ -82,7 +82,7 @@ void AppendHalf(Text& mask, const uint8_t* from, uint16_t length, uint16_t width
 // when the pattern may stand anywhere.
 void SetQuickLookMask() {
   const Text& pattern = state.pattern;
-  if (state.nearestFirst) {
+  if (NearestFirst()) {
     uint16_t begins = 0;
     while (!state.anywhere && begins < pattern.length && pattern.bytes[begins] != '*' &&
            pattern.bytes[begins] != '.') {
@@ -110,7 +110,7 @@ void SearchComponent() {
   SetQuickLookMask();
   FillSlots();
   if (QuickLook()) return;
-  if (state.nearestFirst) {
+  if (NearestFirst()) {
     WalkOutward();
   } else {
     DeepSearch();
@@ -278,7 +278,7 @@ bool SearchTree() {
     // scan queues its subdirectories below it.
     TakeEntry(state.dirQueue);
     const Text& walked = state.dirQueue.front;
-    if (state.deferLonger) {
+    if (DeferringLonger()) {
       // A deeper level begins: the matches that waited for the end of the
       // last one are taken now, before any of this one is met.
       const int32_t depth = Depth(walked);
@@ -296,5 +296,5 @@ bool SearchTree() {
     ScanDirectory();
     if (ComponentDone()) return true;
   }
-  return state.deferLonger && (TakeLaterMatches() || ComponentDone());
+  return DeferringLonger() && (TakeLaterMatches() || ComponentDone());
 }

@@ -15,6 +15,7 @@ constexpr uint32_t kPartsPoolBytes = 2048;            // the tail is cut at 1,02
 constexpr uint32_t kOfferedPoolBytes = 4u << 20;
 // The matches that wait for the end of their level of the walk (the host's
 // nearest-first plan): 100 paths of any length; more are taken as met.
+constexpr bool kNearestFirstBuilt = true;  // the host's plan; the tests choose either
 constexpr uint16_t kLaterSlots = 101;
 constexpr uint32_t kLaterPoolBytes = 100u * 4352u;
 // The walk's queue, which also holds the names of the directory being

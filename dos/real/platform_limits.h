@@ -24,8 +24,10 @@
 constexpr uint16_t kTextCapacity = 132;
 constexpr uint32_t kPartsPoolBytes = 132;           // the components of one tail
 constexpr uint32_t kOfferedPoolBytes = 100u * 67u;  // 100 paths of 66 bytes and a spare
-// Q.COM searches drive by drive and no match waits for the end of a level
-// (the host's nearest-first plan), so the table is the least there is.
+// Q.COM searches drive by drive: the nearest-first plan's code is left out
+// of it (1,664 bytes of Q.COM, by its size with and without) and its table
+// of waiting matches is the least there is.
+constexpr bool kNearestFirstBuilt = false;
 constexpr uint16_t kLaterSlots = 2;
 constexpr uint32_t kLaterPoolBytes = 67u;
 
