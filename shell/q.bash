@@ -49,7 +49,9 @@ __q_run() {
       # A program that writes no third field kept no keys.
       if IFS= read -r -d '' typed && [[ -n $typed && -n ${__q_keys_bound-} ]]; then
         __q_typed=${__q_typed-}$typed
-        printf '\e[5n' 2>/dev/null >/dev/tty
+        # Asked just before the prompt where it can be: the answer is then
+        # the line editor's, not that of a program run after this one.
+        [[ -n ${__q_follows_prompts-} ]] || printf '\e[5n' 2>/dev/null >/dev/tty
       fi
     fi
   } <"$file"
@@ -74,7 +76,7 @@ declare -ga __q_names
 # words after which a command begins. From a quote left open on the line
 # (its end is on a later line) it leaves the rest as it is, and it leaves
 # alone the lines that follow one that opens a here-document or leaves a
-# quote open, up to the next prompt: PROMPT_COMMAND, which the prompts of
+# quote open, up to the next prompt: __q_before_prompt, which the prompts of
 # such lines (PS2) do not run, ends __q_going_on. Should a setting of the
 # user's have dropped that, the history number ends it too: the lines that
 # go on have the number after the one their first line had, as has the next
@@ -151,13 +153,13 @@ __q_quote_line() {
   fi
 }
 
-# __q_give_back: run by the terminal's answer to the status request that
-# __q_run sent. The keys typed during the walk become text in the line:
-# Backspace takes back a character, escape sequences (arrows and the like)
-# and other control keys are left out, Enter ends a line. When they ended
-# with Enter and the line was still empty, the key after this one (bound
-# here, as readline reads it only now) accepts the line; otherwise it does
-# nothing.
+# __q_give_back: run by the terminal's answer to the status request sent
+# for keys typed during a walk. They become text in the line: Backspace
+# takes back a character, escape sequences (arrows and the like) and other
+# control keys are left out, Enter ends a line. When they hold an Enter and
+# the line was still empty, the key after this one (bound here, as readline
+# reads it only now) accepts the line, and what follows the Enter waits for
+# the next prompt; otherwise that key does nothing.
 __q_give_back() {
   local text=${__q_typed-} out='' char index run='' map
   __q_typed=''
@@ -175,9 +177,15 @@ __q_give_back() {
       *) out+=$char ;;
     esac
   done
-  if [[ $out == *$'\n' && -z $READLINE_LINE ]]; then
+  if [[ $out == *$'\n'* && -z $READLINE_LINE ]]; then
     run=yes
-    out=${out%$'\n'}
+    if [[ -n ${__q_follows_prompts-} ]]; then
+      # One line a prompt, as typed: the rest waits for the next prompt.
+      __q_typed=${out#*$'\n'}
+      out=${out%%$'\n'*}
+    else
+      out=${out%$'\n'}
+    fi
   fi
   READLINE_LINE=$out$READLINE_LINE
   READLINE_POINT=${#out}
@@ -188,6 +196,16 @@ __q_give_back() {
       bind -m "$map" '"\e[9804~": redraw-current-line'
     fi
   done
+}
+
+# __q_before_prompt: run from PROMPT_COMMAND before each prompt (not before
+# those of lines that go on): a new command begins, and the terminal is
+# asked for its status when keys typed during a walk wait to be given back.
+__q_before_prompt() {
+  local status=$?
+  __q_going_on=''
+  [[ -z ${__q_typed-} ]] || printf '\e[5n' 2>/dev/null >/dev/tty
+  return "$status"
 }
 
 # __q_bind_keys: Enter (and Ctrl-J) in each of readline's keymaps where it
@@ -261,9 +279,9 @@ __q_define() {
     if ((BASH_VERSINFO[0] * 100 + BASH_VERSINFO[1] >= 501)) &&
       [[ -z ${__q_follows_prompts-} ]]; then
       if [[ ${#PROMPT_COMMAND[@]} -eq 0 ]]; then
-        PROMPT_COMMAND[1]=__q_going_on=
+        PROMPT_COMMAND[1]=__q_before_prompt
       else
-        PROMPT_COMMAND+=(__q_going_on=)
+        PROMPT_COMMAND+=(__q_before_prompt)
       fi
       __q_follows_prompts=yes
     fi

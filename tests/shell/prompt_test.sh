@@ -106,10 +106,11 @@ while read -r shells start status id output typed; do
   [[ -z $left ]] || fail "left behind: $left"
 done <"$here/prompt_cases.txt"
 
-# A line typed while q walks (qw waits until it is typed): q reads it as it
-# watches for Esc, and the function gives it back, so it runs afterwards.
-typed_ahead_line_runs() {
-  typed='qw nothere, then echo ahead | tr a-z A-Z' start=c/start
+# Two lines typed while q walks (qw waits until they are typed): q reads
+# them as it watches for Esc, and the function gives them back, so they run
+# afterwards, in order (fish runs both lines as one command line).
+typed_ahead_lines_run() {
+  typed='qw nothere, then two lines' start=c/start
   type_line "cd -- '$tree/$start'"
   seen=''
   printf 'qw nothere\r' >&"$to_shell"
@@ -117,19 +118,23 @@ typed_ahead_line_runs() {
     [[ -e $Q_TEST_STARTED ]] && break
     sleep 0.05
   done
-  printf 'echo ahead | tr a-z A-Z\r' >&"$to_shell"
+  printf 'echo ahead | tr a-z A-Z\recho more | tr a-z A-Z\r' >&"$to_shell"
   : >"$Q_TEST_TYPED"
   if ! wait_for_mark; then
     fail "no answer; saw $(printf %q "$seen")"
-  elif [[ $mark_status != 1 ]]; then
-    fail "the miss ended with status $mark_status"
-  elif ! wait_for_mark; then
-    fail "the line typed during the walk never ran; saw $(printf %q "$seen")"
-  elif [[ ! $seen =~ AHEAD || $mark_id != start ]]; then
-    fail "status $mark_status in $mark_id after the line typed during the walk; saw $(printf %q "$seen")"
+    return
   fi
+  [[ $mark_status == 1 ]] || fail "the miss ended with status $mark_status"
+  local after=''
+  seen=''
+  while [[ ! $after =~ AHEAD.*MORE ]] && wait_for_mark; do
+    after+=$seen
+    seen=''
+  done
+  [[ $after =~ AHEAD.*MORE && $mark_id == start ]] ||
+    fail "the lines typed during the walk did not run in order; saw $(printf %q "$after$seen")"
 }
-typed_ahead_line_runs
+typed_ahead_lines_run
 
 printf 'exit\r' >&"$to_shell"
 wait "$SHELL_UNDER_TEST_PID" || true
