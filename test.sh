@@ -66,8 +66,11 @@ for label in core simulated host program dosbox shell sanitizers fuzz; do
   summary "${suite[$label]}" "$names"
 done
 summary "others" "$(grep -Fxv -f <(grep . <<<"$labelled") <<<"$all" || true)"
+total=$(grep -c . <<<"$all")
+failures=$(grep -c . <<<"$failed" || true)
+# The closing line in the plain form that CI reads: "N passed, N failed".
+echo "tests: $((total - failures)) passed, $failures failed"
 if [[ $status -ne 0 ]]; then
   echo "Error: tests failed (all output in $test_log)"
   exit 1
 fi
-echo "all $(grep -c . <<<"$all") tests passed"
