@@ -7,6 +7,7 @@
 
 #include <string.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,22 @@ TEST_F(Terminal, AnEscTypedBeforeTheWalkAbortsItAndNoOtherKeyDoes) {
     EXPECT_EQ(handOff->typedAhead, c.givenBack);
     EXPECT_TRUE(q_process::SameMode(q.TerminalMode(), q.InitialMode()));
   }
+}
+
+// Asked to (bash's function cannot put text into its next line), q gives
+// the keys back to the terminal itself, and the hand-off keeps none of them.
+TEST_F(Terminal, KeysGivenBackToTheTerminalAreNotHandedOverToo) {
+  std::ifstream setting("/proc/sys/dev/tty/legacy_tiocsti");
+  int allowed = 1;  // older kernels have no such setting, and allow it
+  if (setting >> allowed && allowed == 0) GTEST_SKIP() << "this kernel takes no keys back";
+  Launch launch = Q({"nowhere"});
+  launch.typedBefore = "ls\r";
+  launch.environment["Q_TYPEAHEAD"] = "terminal";
+  QProcess q(launch);
+  EXPECT_EQ(q.Wait().code, 1);
+  auto handOff = q_process::ReadHandOff(HandOffFile());
+  ASSERT_TRUE(handOff);
+  EXPECT_EQ(handOff->typedAhead, "");
 }
 
 TEST_F(Terminal, OneKeyAnswersAnOfferWithoutEcho) {

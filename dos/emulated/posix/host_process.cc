@@ -128,7 +128,14 @@ bool HandOver() {
   // A cancelled offer leaves the shell where it was.
   if (noted.any && noted.outcome == Outcome::kCancelled) hostPath.clear();
   if (!typedDestination.empty()) hostPath = typedDestination;
-  const std::string typedAhead = console::TypedAhead();
+  std::string typedAhead = console::TypedAhead();
+  // A shell whose function cannot put text into its next line (bash) asks
+  // q to give the keys back to the terminal itself; what the system does
+  // not take back still goes into the hand-off.
+  const char* giveBack = getenv("Q_TYPEAHEAD");
+  if (giveBack != nullptr && std::string_view(giveBack) == "terminal") {
+    typedAhead.erase(0, console::GiveBackToTerminal(typedAhead));
+  }
   std::vector<host_texts::DriveDir> dirs;
   for (int each = 1; each <= 26; ++each) {
     if (storage::HasDrive(each)) dirs.push_back({each, machine::CurrentDirectoryText(each)});

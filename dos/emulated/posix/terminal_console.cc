@@ -308,12 +308,11 @@ void DropFirstKey() {
   FirstKey(false, true, key);
 }
 
-bool GiveBackToTerminal(const std::string& bytes) {
-  if (tty < 0 || !InForeground()) return false;
-  for (char c : bytes) {
-    if (ioctl(tty, TIOCSTI, &c) != 0) return false;
-  }
-  return true;
+size_t GiveBackToTerminal(const std::string& bytes) {
+  if (tty < 0 || !InForeground()) return 0;
+  size_t given = 0;
+  while (given < bytes.size() && ioctl(tty, TIOCSTI, &bytes[given]) == 0) ++given;
+  return given;
 }
 
 void RestoreTerminal() {

@@ -33,8 +33,9 @@ std::string TypedAhead();
 void DropFirstKey();
 
 // Hands `bytes` back to the terminal's input queue where the system allows
-// it (TIOCSTI); false when it does not.
-bool GiveBackToTerminal(const std::string& bytes);
+// it (TIOCSTI, which newer kernels refuse by default); the number of bytes
+// it took, from the first.
+size_t GiveBackToTerminal(const std::string& bytes);
 
 }  // namespace console
 
