@@ -48,12 +48,8 @@ size_t Floor() {
 }
 
 // Directories with long names below a root of one, so that the walk (not
-// the start, which lists the root) holds megabytes: from the floor up, each
-// run either runs out of memory, saying so, or walks the whole tree to its
-// miss; both are seen.
-TEST(WalkMemory, RunningOutEndsTheRunWithStatusOneAndOneLine) {
-  const size_t floor = Floor();
-  ASSERT_NE(floor, 0u);
+// the start, which lists the root) holds megabytes.
+std::vector<Node> LongNames() {
   std::vector<Node> nodes = {{'d', "top"}};
   for (int i = 0; i < 1500; ++i) {
     char prefix[16];
@@ -64,7 +60,15 @@ TEST(WalkMemory, RunningOutEndsTheRunWithStatusOneAndOneLine) {
       nodes.push_back({'d', name + "/" + std::to_string(k) + name.substr(4)});
     }
   }
-  TempTree tree(nodes);
+  return nodes;
+}
+
+// From the floor up, each run either runs out of memory, saying so, or
+// walks the whole tree to its miss; both are seen.
+TEST(WalkMemory, RunningOutEndsTheRunWithStatusOneAndOneLine) {
+  const size_t floor = Floor();
+  ASSERT_NE(floor, 0u);
+  TempTree tree(LongNames());
   // Reading ahead on four threads, each limit is met wherever the memory
   // runs out first, on the walk's thread or on one that reads ahead.
   for (const char* threads : {"0", "4"}) {
@@ -88,6 +92,66 @@ TEST(WalkMemory, RunningOutEndsTheRunWithStatusOneAndOneLine) {
     EXPECT_GT(outOfMemory, 0);
     EXPECT_TRUE(walkedWhole);
   }
+}
+
+// The threads that read ahead need little beyond what the walk needs: a
+// little more room than the walk takes alone suffices with eight of them,
+// and a thread that runs out of memory only stops reading ahead.
+TEST(WalkMemory, TheThreadsThatReadAheadNeedLittleMoreThanTheWalk) {
+  const size_t floor = Floor();
+  ASSERT_NE(floor, 0u);
+  TempTree tree(LongNames());
+  size_t alone = 0;
+  for (size_t kib = floor; kib < floor + 64 * 1024 && alone == 0; kib += 1024) {
+    if (MissUnder(tree, kib).err != kOutOfMemory) alone = kib;
+  }
+  ASSERT_NE(alone, 0u);
+  for (size_t more : {8 * 1024, 16 * 1024}) {
+    SCOPED_TRACE(std::to_string(alone) + " + " + std::to_string(more) + " KiB");
+    const Outcome run = MissUnder(tree, alone + more, "8");
+    ASSERT_TRUE(run.ending.exited) << "signal " << run.ending.signal;
+    EXPECT_EQ(run.ending.code, 1);
+    EXPECT_NE(run.err.find("nowhere"), std::string::npos) << run.err;
+  }
+}
+
+// From the least address space in which the program loads at all up to
+// where it walks a small tree whole, with the read-ahead's threads as a
+// user gets them: every run ends by itself, never by a signal; one that
+// cannot start says so in one line with status 2.
+TEST(WalkMemory, RunningOutAtStartEndsWithStatusTwoAndOneLine) {
+  TempTree tree({{'d', "a"}, {'d', "a/b"}, {'d', "c"}});
+  int startFailed = 0;
+  bool loaded = false;
+  bool walked = false;
+  for (size_t kib = 4096; kib < 64 * 1024 && !walked; kib += 32) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    Launch launch;
+    launch.arguments = {"nowhere"};
+    launch.directory = tree.root();
+    launch.environment = {{"Q_DRIVES", "C=" + tree.root()}};
+    launch.terminal = false;
+    launch.addressSpaceKiB = kib;
+    QProcess q(launch);
+    const q_process::Ending ending = q.Wait();
+    // Below some size the system's loader itself fails, by a signal or
+    // with status 127, before any of q runs.
+    if (!loaded && !ending.exited) continue;
+    loaded = true;
+    ASSERT_TRUE(ending.exited) << "signal " << ending.signal << ": " << q.err();
+    if (ending.code == 127) continue;
+    ASSERT_FALSE(q.err().empty());
+    EXPECT_EQ(q.err().find('\n'), q.err().size() - 1) << q.err();
+    if (ending.code == 2) {
+      EXPECT_EQ(q.err(), "q: out of memory at start\n");
+      ++startFailed;
+      continue;
+    }
+    EXPECT_EQ(ending.code, 1);
+    walked = q.err() != kOutOfMemory;
+  }
+  EXPECT_GT(startFailed, 0);
+  EXPECT_TRUE(walked);
 }
 
 }  // namespace

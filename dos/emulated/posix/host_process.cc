@@ -34,6 +34,7 @@
 #include "machine.h"
 #include "platform_limits.h"
 #include "shell_files.h"
+#include "read_ahead.h"
 #include "terminal_console.h"
 #include "typed_path.h"
 #include "working_directory.h"
@@ -218,11 +219,11 @@ bool StartWhereTheProcessStands() {
 // can use up the memory the process may have. That ends the run as a miss
 // does, with a line that says why, rather than with a signal or a walk that
 // silently skipped what it could not hold. The threads that read ahead may
-// meet it too: the line is written with write() alone and the process ends
-// at once, from whichever thread.
-[[noreturn]] void WalkOutOfMemory() {
-  // Several threads may run out at once: the first one ends the process,
-  // the others wait for that.
+// meet it too: they stop reading ahead and the walk goes on without them.
+// The line is written with write() alone and the process ends at once.
+[[noreturn]] void EndOutOfMemory() {
+  // Should more than one thread come here at once, the first one ends the
+  // process and the others wait for that.
   static std::atomic<bool> ending{false};
   if (ending.exchange(true)) {
     for (;;) pause();
@@ -233,6 +234,30 @@ bool StartWhereTheProcessStands() {
   console::RestoreTerminal();
   _exit(1);
 }
+
+// The handler of the program's allocations during the walk.
+void WalkOutOfMemory() {
+  // A thread that reads ahead only gives up reading ahead.
+  if (read_ahead::InReadAheadThread()) throw std::bad_alloc();
+  EndOutOfMemory();
+}
+
+// Before the walk, running out of memory is a start-up that failed.
+[[noreturn]] void StartOutOfMemory() {
+  static const char kLine[] = "q: out of memory at start\n";
+  ssize_t ignored = write(2, kLine, sizeof kLine - 1);
+  (void)ignored;
+  console::RestoreTerminal();
+  _exit(2);
+}
+
+// Made before every other object of the program, some of which take their
+// buffers from the heap before main, so that running out there too is a
+// start-up that failed rather than an abort.
+struct StartUpMemory {
+  StartUpMemory() { std::set_new_handler(StartOutOfMemory); }
+};
+__attribute__((init_priority(101))) StartUpMemory startUpMemory;
 
 }  // namespace
 
@@ -248,7 +273,7 @@ SearchPlan ChosenSearchPlan() { return searchPlan; }
 // The host gives the queue what the system gives the process.
 bool QueueRingStorage::Grow(uint32_t atLeast) {
   void* grown = realloc(bytes, atLeast);
-  if (grown == nullptr) WalkOutOfMemory();
+  if (grown == nullptr) EndOutOfMemory();
   bytes = static_cast<uint8_t*>(grown);
   capacity = atLeast;
   return true;

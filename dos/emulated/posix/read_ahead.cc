@@ -2,13 +2,16 @@
 // ahead.
 #include "read_ahead.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 namespace read_ahead {
@@ -225,6 +228,17 @@ void Walk::StartWorkers(unsigned count) {
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &before);
+#ifdef __GLIBC__
+  // Under a limit on the address space, each thread's own malloc arena
+  // (glibc reserves 64 MiB of address space for one) would use it up before
+  // the walk did: measured on /usr under ulimit -v 40000, the walk ran out
+  // of memory with the threads and completed without them. There the
+  // threads share the process's arena.
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    mallopt(M_ARENA_MAX, 1);
+  }
+#endif
   // A thread reads directories into the heap and needs little stack; the
   // default of 8 MB each, reserved whole, spent most of an address-space
   // limit of 40 MB (ulimit -v) on a few threads, so that the walk itself
@@ -253,8 +267,15 @@ void Walk::Take(host_listing::Reader& reader, host_listing::Listing& listing, Pl
   place.derived = parents_[head.parent - firstParent_].derived && head.aliasLength == 0;
   ++takes_;
   if (nodes_.front().state != kRead) ++takesNotReady_;
+  if (nodes_.front().state == kReading) {
+    // A thread reads it: its listing, or, should the thread run out of
+    // memory, the directory given back.
+    takerWaits_ = true;
+    takeCv_.wait(lock, [this] { return nodes_.front().state != kReading; });
+    takerWaits_ = false;
+  }
   if (nodes_.front().state == kWaiting) {
-    // Not claimed by any thread: read it here, at once.
+    // Not claimed by any thread, or given back: read it here, at once.
     nodes_.front().state = kReading;
     claim_ = std::max(claim_, first_ + 1);
     if (recording_) recorded_.push_back(place.host);
@@ -262,11 +283,6 @@ void Walk::Take(host_listing::Reader& reader, host_listing::Listing& listing, Pl
     reader.Read(place.host, system_, listing);
     lock.lock();
   } else {
-    if (nodes_.front().state == kReading) {
-      takerWaits_ = true;
-      takeCv_.wait(lock, [this] { return nodes_.front().state == kRead; });
-      takerWaits_ = false;
-    }
     Node& read = nodes_.front();
     std::swap(listing, slots_[read.slot]);
     buffered_ -= listing.Bytes();
@@ -285,7 +301,7 @@ void Walk::Take(host_listing::Reader& reader, host_listing::Listing& listing, Pl
   takes_ = 0;
   takesNotReady_ = 0;
   lock.unlock();
-  if (waiting && !workers_.empty() && workers_.size() < workersWanted_.most) {
+  if (waiting && !starved_ && !workers_.empty() && workers_.size() < workersWanted_.most) {
     StartWorkers(
         std::min(kAddedWorkers, workersWanted_.most - static_cast<unsigned>(workers_.size())));
   }
@@ -308,6 +324,7 @@ void Walk::Stop() {
   engaged_ = false;
   std::unique_lock<std::mutex> lock(mutex_);
   stop_ = false;
+  starved_ = false;
   Forget();
   slots_.clear();
   freeSlots_.clear();
@@ -316,11 +333,18 @@ void Walk::Stop() {
 
 // Whether a worker may claim a directory now.
 bool Walk::CanClaim() const {
-  return !stop_ && claim_ < first_ + nodes_.size() && claim_ < first_ + kWindow &&
+  return !stop_ && !starved_ && claim_ < first_ + nodes_.size() && claim_ < first_ + kWindow &&
          !freeSlots_.empty() && buffered_ < kBufferBytes;
 }
 
+namespace {
+thread_local bool inReadAheadThread = false;
+}  // namespace
+
+bool InReadAheadThread() { return inReadAheadThread; }
+
 void Walk::Work() {
+  inReadAheadThread = true;
   host_listing::Reader reader;
   std::string path;
   std::unique_lock<std::mutex> lock(mutex_);
@@ -340,8 +364,23 @@ void Walk::Work() {
     if (recording_) recorded_.push_back(path);
     const uint64_t generation = generation_;
     lock.unlock();
-    reader.Read(path, system_, slots_[slot]);
+    bool read = true;
+    try {
+      reader.Read(path, system_, slots_[slot]);
+    } catch (const std::bad_alloc&) {
+      read = false;
+    }
     lock.lock();
+    if (!read) {
+      // Out of memory: the directory goes back to the walk, which reads it
+      // itself when it comes to it, and this thread ends, its buffers with it.
+      starved_ = true;
+      slots_[slot] = host_listing::Listing();
+      FreeSlot(slot);
+      if (generation == generation_ && number >= first_) nodes_[number - first_].state = kWaiting;
+      if (takerWaits_) takeCv_.notify_one();
+      return;
+    }
     if (generation != generation_ || number < first_) {
       FreeSlot(slot);  // passed over while it was read
       continue;

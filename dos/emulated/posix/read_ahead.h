@@ -59,6 +59,11 @@ struct Workers {
 };
 Workers WorkersWanted();
 
+// True on a thread that reads ahead. Running out of memory there ends the
+// reading ahead, not the program: the handler of the program's allocations
+// asks this, and throws std::bad_alloc back to the thread.
+bool InReadAheadThread();
+
 class Walk {
  public:
   explicit Walk(const host_listing::SystemPoints& system) : system_(system) {}
@@ -200,6 +205,9 @@ class Walk {
   unsigned takes_ = 0;
   unsigned takesNotReady_ = 0;
   bool stop_ = false;
+  // A thread ran out of memory: none reads ahead any more this walk, and
+  // the walk reads for itself, holding only what it must.
+  bool starved_ = false;
 
   bool recording_ = false;
   std::vector<std::string> recorded_;
