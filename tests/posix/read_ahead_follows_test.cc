@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,25 +35,31 @@ using temp_tree::TempTree;
 struct Walked {
   std::vector<std::string> listed;     // every listing of the run, in order
   std::vector<std::string> readAhead;  // what the read-ahead read, in the order it claimed it
+  std::vector<std::string> queued;     // what the core said it queued, in order
 };
 
 // A miss over the whole of drive C, with `threads` reading ahead and the
-// queue's ring held to `queueBytes` (0: as large as it grows).
-Walked MissOver(const TempTree& tree, const char* threads, uint32_t queueBytes) {
+// queue's ring held to `queueBytes` (0: as large as it grows), searched by
+// `plan` from `start` (a DOS path).
+Walked MissOver(const TempTree& tree, const char* threads, uint32_t queueBytes,
+                SearchPlan plan = SearchPlan::kDriveByDrive, const char* start = "C:\\") {
   setenv("Q_READAHEAD", threads, 1);
   std::string error;
   EXPECT_TRUE(host_storage::ConfigureDrives(("C=" + tree.root()).c_str(), error)) << error;
   machine::Reset();
+  EXPECT_EQ(machine::ChangeDirectory(start), 0) << start;
   ResetSearchState();
   state.dirQueue.limit = queueBytes;
   scripted_console::Reset();
   scripted_console::RedirectStdout();
+  scripted_console::ChooseSearchPlan(plan);
   scripted_console::SetRawTail("NOWHERE\r");
   host_storage::RecordWalk(true);
   const scripted_console::ProgramEnd end = scripted_console::RunProgram();
   EXPECT_EQ(end.ending, scripted_console::Ending::kEndProgram);
   EXPECT_EQ(scripted_console::Output(), "");
-  Walked walked{host_storage::ListedRecorded(), host_storage::ReadAheadRecorded()};
+  Walked walked{host_storage::ListedRecorded(), host_storage::ReadAheadRecorded(),
+                host_storage::QueuedRecorded()};
   host_storage::RecordWalk(false);
   host_storage::ForgetListings();
   unsetenv("Q_READAHEAD");
@@ -94,6 +101,7 @@ TEST(ReadAheadUnderTheCore, ReadsWhatTheCoreQueuedInItsOrder) {
     const std::vector<std::string> walk = BelowTheRoot(walked, tree);
     EXPECT_GT(walk.size(), 450u);
     EXPECT_EQ(walked.readAhead, walk);
+    EXPECT_EQ(walked.queued, walk);
     EXPECT_EQ(walk.back(), tree.Path("wide/w447/under"));
   }
 }
@@ -117,6 +125,39 @@ TEST(ReadAheadUnderTheCore, ReadsNothingTheCoreDropped) {
   EXPECT_GT(walk.size(), 8000u);
   EXPECT_LT(walk.size(), 16000u);
   EXPECT_EQ(walked.readAhead, walk);
+  EXPECT_EQ(walked.queued, walk);
+}
+
+// The host's own plan walks outward from where the search stands: the
+// subtree below it, then each ancestor's without what was walked. Each of
+// those walks begins below the root, and the read-ahead still reads what
+// the core queued, in its order, and the core lists exactly that.
+TEST(ReadAheadUnderTheCore, FollowsAWalkThatWidensOutward) {
+  TempTree tree({{'d', "a"},
+                 {'d', "a/b"},
+                 {'d', "a/b/c"},
+                 {'d', "a/b/c/d"},
+                 {'d', "a/b/e"},
+                 {'d', "a/x"},
+                 {'d', "a/x/y"},
+                 {'d', "k"},
+                 {'d', "k/l"},
+                 {'d', "k/l/m"},
+                 {'d', "a/.hid"},
+                 {'f', "a/b/file"}});
+  const Walked walked = MissOver(tree, "4", 0, SearchPlan::kNearestFirst, "C:\\A\\B");
+  ASSERT_FALSE(walked.queued.empty());
+  EXPECT_EQ(walked.readAhead, walked.queued);
+  std::vector<std::string> listedOfQueued;
+  for (const std::string& listed : walked.listed) {
+    if (std::find(walked.queued.begin(), walked.queued.end(), listed) != walked.queued.end()) {
+      listedOfQueued.push_back(listed);
+    }
+  }
+  EXPECT_EQ(listedOfQueued, walked.queued);
+  // Below A\B first, then A's other subtree, then the root's.
+  EXPECT_EQ(walked.queued.front(), tree.Path("a/b/c"));
+  EXPECT_EQ(walked.queued.back(), tree.Path("k/l/m"));
 }
 
 }  // namespace

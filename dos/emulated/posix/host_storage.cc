@@ -157,11 +157,17 @@ class HostStorage {
     walk_.Record(on);
     recording_ = on;
     listed_.clear();
+    queued_.clear();
   }
   std::vector<std::string> ReadAhead() { return walk_.Recorded(); }
   std::vector<std::string> Listed() {
     std::vector<std::string> out;
     out.swap(listed_);
+    return out;
+  }
+  std::vector<std::string> QueuedRecord() {
+    std::vector<std::string> out;
+    out.swap(queued_);
     return out;
   }
 
@@ -186,6 +192,7 @@ class HostStorage {
   size_t queuedFrom_ = 0;      // where in lastListing_ the next queued name is looked for
   bool recording_ = false;
   std::vector<std::string> listed_;
+  std::vector<std::string> queued_;
   std::vector<Place> chains_;                            // the start-up's
   std::list<std::pair<std::string, Listing>> listings_;  // most recent first
   std::unordered_map<std::string, std::list<std::pair<std::string, Listing>>::iterator> byPath_;
@@ -482,6 +489,13 @@ bool HostStorage::ExpectWalk(int drive, std::string_view path) {
 // The walk queues names of the directory it listed last, in the order the
 // listing gave them, so each is looked for from where the one before was.
 void HostStorage::Queued(int drive, std::string_view parent, std::string_view name) {
+  if (recording_) {
+    // What the core said, by the host path it names when it names the
+    // directory listed last; anything else as the core said it.
+    queued_.push_back(last_.drive == drive && last_.presented == parent
+                          ? std::string(name)
+                          : "?" + std::string(parent) + "\\" + std::string(name));
+  }
   if (last_.drive != drive || last_.presented != parent) return;
   const std::vector<Item>& items = lastListing_.items;
   size_t at = queuedFrom_;
@@ -492,6 +506,7 @@ void HostStorage::Queued(int drive, std::string_view parent, std::string_view na
     at = static_cast<size_t>(entry - items.data());
   }
   queuedFrom_ = at + 1;
+  if (recording_) queued_.back() = JoinHost(last_.host, lastListing_.Host(items[at]));
   walk_.Queued(last_, listingsMade_, lastListing_.Host(items[at]),
                lastListing_.Presented(items[at]));
 }
@@ -602,5 +617,7 @@ void RecordWalk(bool on) { Storage().Record(on); }
 std::vector<std::string> ReadAheadRecorded() { return Storage().ReadAhead(); }
 
 std::vector<std::string> ListedRecorded() { return Storage().Listed(); }
+
+std::vector<std::string> QueuedRecorded() { return Storage().QueuedRecord(); }
 
 }  // namespace host_storage

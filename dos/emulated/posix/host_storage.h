@@ -49,11 +49,12 @@ void ForgetListings();
 uint64_t DirectoriesOpened();
 
 // For the tests: from now on records the host path of every directory the
-// storage lists, in order, and of every one the walk's read-ahead reads, in
-// the order it claimed them; each function below hands its record over and
-// starts it afresh.
+// storage lists, in order, of every one the walk's read-ahead reads, in the
+// order it claimed them, and of every one the walk said it queued; each
+// function below hands its record over and starts it afresh.
 void RecordWalk(bool on);
 std::vector<std::string> ReadAheadRecorded();
 std::vector<std::string> ListedRecorded();
+std::vector<std::string> QueuedRecorded();
 
 }  // namespace host_storage
