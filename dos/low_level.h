@@ -41,6 +41,13 @@ void DirectoryQueued(int16_t drive, const Text& parent, const uint8_t* name, uin
 enum class SearchPlan : uint8_t { kDriveByDrive, kNearestFirst };
 SearchPlan ChosenSearchPlan();
 
+// The walk is about to list `directory` (`length` bytes: a queue entry, names
+// joined by "\", none for the root) of `drive`; called once for each
+// directory it lists, the roots included. The host counts these and, in a
+// long walk, shows where the walk is; DOS and the simulated machine show
+// nothing.
+void WalkListing(int16_t drive, const uint8_t* directory, uint16_t length);
+
 // Writes the text to standard output, byte for byte, unchanged.
 void DosWriteText(const Text& text);
 

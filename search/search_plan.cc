@@ -151,6 +151,7 @@ bool WalkDrive(int16_t slot) {
   ClearQueue(state.dirQueue);
   state.queueLength = 0;
   state.queueNames = true;
+  WalkListing(state.driveTable[slot], nullptr, 0);
   ScanDirectory();
   if (ComponentDone()) return true;
   return SearchTree();
@@ -216,6 +217,7 @@ bool WalkSubtree(int16_t slot, uint16_t top) {
     Assign(state.mask, "????????.???");
   }
   state.levelDepth = Depth(state.dirQueue.front);
+  WalkListing(state.driveTable[slot], state.dirQueue.front.bytes, state.dirQueue.front.length);
   ScanDirectory();
   state.skipLength = 0;
   if (ComponentDone()) return true;
@@ -287,6 +289,7 @@ bool SearchTree() {
         if (TakeLaterMatches() || ComponentDone()) return true;
       }
     }
+    WalkListing(state.driveTable[state.driveIndex], walked.bytes, walked.length);
     Assign(state.dirPrefix, state.root);
     Append(state.dirPrefix, walked);
     AppendByte(state.dirPrefix, '\\');

@@ -208,6 +208,34 @@ TEST(SearchPlan, ThePlatformIsToldEachQueuedDirectoryInTheOrderItIsListed) {
       << "the deep search: each root, then what was queued, in order";
 }
 
+// The platform is told each directory of the walk just before it is listed,
+// roots included, and nothing of the quick look: what it counts and shows
+// as the walk's progress is the walk's own listing.
+TEST(SearchPlan, ThePlatformIsToldEachDirectoryTheWalkListsAsItListsIt) {
+  struct Case {
+    const char* name;
+    const char* tail;
+    Listing walked;
+  };
+  for (const Case& c : {
+           Case{"a miss walks both drives whole", "NOWHERE",
+                {"C:\\", "C:\\A", "C:\\B", "C:\\UTIL", "C:\\A\\X", "C:\\A\\Y",
+                 "C:\\A\\Y\\DEEP", "D:\\", "D:\\E", "D:\\E\\F"}},
+           Case{"a match ends the walk in the directory that holds it", "DEEP",
+                {"C:\\", "C:\\A", "C:\\B", "C:\\UTIL", "C:\\A\\X", "C:\\A\\Y"}},
+           Case{"a match in the quick look walks nothing", "UTIL", {}},
+       }) {
+    sim::Sim machine{"C:\\A\\X", "C:\\A\\Y\\DEEP", "C:\\B", "D:\\E\\F", "C:\\UTIL"};
+    machine.Cwd("C:\\A\\X");
+    machine.Run(c.tail);
+    const Listing& listed = memory_storage::Listed();
+    EXPECT_EQ(scripted_console::WalkListings(), c.walked) << c.name;
+    ASSERT_GE(listed.size(), c.walked.size()) << c.name;
+    EXPECT_EQ(Listing(listed.end() - static_cast<long>(c.walked.size()), listed.end()), c.walked)
+        << c.name << ": the walk's listings are the last ones made";
+  }
+}
+
 TEST(SearchPlan, ADriveThatIsNotReadyIsPassedSilently) {
   sim::Sim machine{"C:\\UTIL", "E:\\X", "E:\\X\\TARGET"};
   machine.Drives("CDE").NotReady('D').Cwd("C:\\UTIL");

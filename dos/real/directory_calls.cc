@@ -103,6 +103,9 @@ void DosDirCall(int16_t& op, int16_t& drive, Text& path, int16_t& result) {
 // DOS reads nothing ahead.
 void DirectoryQueued(int16_t, const Text&, const uint8_t*, uint16_t) {}
 
+// DOS shows nothing of where the walk is.
+void WalkListing(int16_t, const uint8_t*, uint16_t) {}
+
 void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, int16_t& result) {
   InstallTrap();
   bool failed;

@@ -119,4 +119,36 @@ TEST(ForPerson, EscapesEveryControlAndNoLetter) {
   }
 }
 
+// The live count's line fits the terminal: a path too long keeps its
+// beginning and its end, counted in the columns a terminal gives each
+// character, never cutting one; with no room at all the path goes first.
+TEST(WalkLine, FitsThePathIntoOneColumnLessThanTheTerminalHas) {
+  struct Case {
+    const char* name;
+    const char* path;
+    size_t columns;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a path that fits stands whole", "/usr/share", 80,
+       "D: /usr/share  7 directories  Esc stops"},
+      {"a line of exactly the room", "/usr/share", 40, "D: /usr/share  7 directories  Esc stops"},
+      {"one column less cuts the path", "/usr/share", 39, "D: /u...hare  7 directories  Esc stops"},
+      {"a deep path keeps its head and its end", "/home/me/projects/alpha/beta/gamma/delta", 50,
+       "D: /home.../gamma/delta  7 directories  Esc stops"},
+      {"wide letters count two columns and are never split",
+       "/\xe6\x95\xb0\xe6\x8d\xae/\xe6\x96\x87\xe4\xbb\xb6/\xe6\x9b\xb4\xe5\xa4\x9a", 40,
+       "D: /.../\xe6\x9b\xb4\xe5\xa4\x9a  7 directories  Esc stops"},
+      {"a control character in a name is shown, not sent", "/a\nb", 80,
+       "D: /a\\x0ab  7 directories  Esc stops"},
+      {"no room for the path: the drive and the count", "/usr/share", 34,
+       "D:  7 directories  Esc stops"},
+      {"less room still: the line is cut", "/usr/share", 12, "D:  7 direc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(host_texts::WalkLine('D', c.path, 7, c.columns), c.line);
+  }
+}
+
 }  // namespace

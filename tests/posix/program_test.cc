@@ -572,6 +572,60 @@ TEST_F(Program, ReadsOptionsAndTypedPathsAsALinuxCommandDoes) {
   }
 }
 
+// q --list writes the matches as host paths, nearest first, and changes
+// nothing: no hand-off, whatever the options.
+TEST_F(Program, ListsTheMatchesAsHostPathsAndChangesNothing) {
+  const std::string here = tree_.Path("c/home/user/semi;colon%");
+  const std::string there = tree_.Path("d/semi;colon");
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string outputTo;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {"a match", {"--list", "documents"}, "", 0, tree_.Path("c/home/user/Documents") + "\n", ""},
+      {"every match, nearest first", {"--list", "semi"}, "", 0, here + "\n" + there + "\n", ""},
+      {"a NUL after each", {"--list", "-0", "semi"}, "", 0, here + '\0' + there + '\0', ""},
+      {"--null, after the pattern", {"--list", "semi", "--null"}, "", 0,
+       here + '\0' + there + '\0', ""},
+      {"at most one", {"--list", "--max", "1", "semi"}, "", 0, here + "\n", ""},
+      {"at most one, joined", {"--max=1", "--list", "semi"}, "", 0, here + "\n", ""},
+      {"a miss writes nothing", {"--list", "nowhere"}, "", 1, "", ""},
+      {"a walk's match", {"--list", "appl"}, "", 0,
+       tree_.Path("c/usr/share/applications") + "\n", ""},
+      {"no time: the places nearby only", {"--list", "--time-limit", "0", "appl"}, "", 1, "", ""},
+      {"no time still looks nearby", {"--list", "--time-limit=0", "semi"}, "", 0,
+       here + "\n" + there + "\n", ""},
+      {"several components: where they lead", {"--list", "usr", "share"}, "", 0,
+       tree_.Path("c/usr/share") + "\n", ""},
+      {"output full", {"--list", "semi"}, "/dev/full", 2, "",
+       "q: standard output: No space left on device\n"},
+      {"no pattern", {"--list"}, "", 2, "", "q: --list needs a pattern"},
+      {"a list's option alone", {"--max", "3", "semi"}, "", 2, "", "q: -0, --max and --time-limit go"},
+      {"at most none", {"--list", "--max", "0", "semi"}, "", 2, "", "q: --max needs"},
+      {"no number", {"--list", "semi", "--max"}, "", 2, "", "q: --max needs"},
+      {"no time as words", {"--list", "--time-limit", "soon", "semi"}, "", 2, "",
+       "q: --time-limit needs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Launch launch = Q(c.arguments);
+    launch.outputTo = c.outputTo;
+    QProcess q(launch);
+    const q_process::Ending ending = q.Wait();
+    EXPECT_TRUE(ending.exited);
+    EXPECT_EQ(ending.code, c.status);
+    EXPECT_EQ(q.out(), c.out);
+    EXPECT_EQ(q.err().rfind(c.err, 0), 0u) << q.err();
+    if (!c.err.empty()) {
+      EXPECT_EQ(q.err().find('\n'), q.err().size() - 1) << q.err();
+    }
+    EXPECT_EQ(EndedIn(), "(no hand-off)");
+  }
+}
+
 // Names beyond ASCII as people read them: either case, composed or
 // decomposed, "?" one character. Arzte is stored decomposed; the walk would
 // meet C:\USR's own first, so only the quick look's places find this one.

@@ -119,14 +119,15 @@ void Pipe(int fds[2]) {
     const int terminal = launch.terminal ? slave : none;
     dup2(input >= 0 ? input : terminal, 0);
     dup2(launch.outputToTerminal ? terminal : out, 1);
-    dup2(launch.outputToTerminal ? terminal : err, 2);
+    dup2(launch.outputToTerminal || launch.errorToTerminal ? terminal : err, 2);
     const auto reopen = [](const std::string& file, int flags, int fd) {
-      const int opened = open(file.c_str(), flags);
+      const int opened = open(file.c_str(), flags, 0600);
       if (opened < 0 || dup2(opened, fd) < 0) _exit(123);
       close(opened);
     };
     if (!launch.inputFrom.empty()) reopen(launch.inputFrom, O_RDONLY, 0);
     if (!launch.outputTo.empty()) reopen(launch.outputTo, O_WRONLY, 1);
+    if (!launch.errorTo.empty()) reopen(launch.errorTo, O_WRONLY | O_CREAT | O_TRUNC, 2);
     for (int fd : launch.closed) close(fd);
     if (chdir(launch.directory.c_str()) != 0) _exit(125);
     if (launch.directoryGone && rmdir(launch.directory.c_str()) != 0) _exit(122);
@@ -302,14 +303,20 @@ void QProcess::Signal(int signal) {
   if (q_ > 0) kill(q_, signal);
 }
 
-bool QProcess::WaitForOutput(std::string_view text) {
+bool QProcess::WaitUntil(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (out_.find(text) == std::string::npos) {
-    if (ending_ || std::chrono::steady_clock::now() > deadline || !Pump(50)) {
-      return out_.find(text) != std::string::npos;
-    }
+  while (!done()) {
+    if (ending_ || std::chrono::steady_clock::now() > deadline || !Pump(50)) return done();
   }
   return true;
+}
+
+bool QProcess::WaitForOutput(std::string_view text) {
+  return WaitUntil([&] { return out_.find(text) != std::string::npos; });
+}
+
+bool QProcess::WaitForScreen(const std::function<bool(const std::string&)>& shows) {
+  return WaitUntil([&] { return shows(screen_); });
 }
 
 bool QProcess::WaitForStop() {
@@ -332,8 +339,12 @@ bool QProcess::WaitForLocalModes(tcflag_t mask, tcflag_t value) {
 Ending QProcess::Wait() {
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   bool killed = false;
-  while (!ending_ || out_fd_ >= 0 || err_fd_ >= 0) {
-    if (!killed && std::chrono::steady_clock::now() > deadline && q_ > 0) {
+  // The terminal's last bytes may come after the end is reported: it is
+  // read until nobody holds it, unless something else keeps it open.
+  while (!ending_ || out_fd_ >= 0 || err_fd_ >= 0 || screen_fd_ >= 0) {
+    const bool late = std::chrono::steady_clock::now() > deadline;
+    if (late && ending_ && out_fd_ < 0 && err_fd_ < 0) break;
+    if (!killed && late && q_ > 0) {
       kill(q_, SIGKILL);
       killed = true;
     }

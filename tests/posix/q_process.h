@@ -12,6 +12,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ struct Launch {
   bool echoOff = false;     // the terminal starts without echo and CR translation
   std::string inputFrom;    // standard input is this file (a directory, ...)
   std::string outputTo;     // standard output is this file (/dev/full, ...)
+  bool errorToTerminal = false;  // standard error goes to the terminal
+  std::string errorTo;           // standard error is this file
   std::vector<int> closed;  // descriptors among 0, 1 and 2 that q starts without
   // The working directory is removed once entered, before q starts, and,
   // with `remade`, made anew under the same name.
@@ -59,6 +62,9 @@ class QProcess {
 
   // Waits until standard output holds `text`; false when q ended or hung first.
   bool WaitForOutput(std::string_view text);
+  // Waits until what the terminal has shown passes `shows`; false when q
+  // ended or hung first.
+  bool WaitForScreen(const std::function<bool(const std::string&)>& shows);
   // Waits until q has stopped (Ctrl-Z); false when it ended or hung first.
   bool WaitForStop();
   // Waits until the terminal's local modes have `value` in the bits of `mask`.
@@ -80,6 +86,8 @@ class QProcess {
  private:
   // Reads whatever comes for up to `milliseconds`; false once nothing more can come.
   bool Pump(int milliseconds);
+  // Reads what comes until `done` is true; false when q ended or hung first.
+  bool WaitUntil(const std::function<bool()>& done);
 
   int master_ = -1;
   int screen_fd_ = -1;  // a copy of master_ to read what reaches the terminal

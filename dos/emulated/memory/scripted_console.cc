@@ -28,6 +28,7 @@ struct Console {
   uint8_t minor = 22;
   std::string output;
   std::vector<Noted> noted;
+  std::vector<std::string> walkListings;
   bool running = false;
   ProgramEnd last{Ending::kNotRun, 0};
 };
@@ -83,6 +84,7 @@ void ClearOutput() { console.output.clear(); }
 ProgramEnd RunProgram() {
   console.last = ProgramEnd{Ending::kNotRun, 0};
   console.noted.clear();
+  console.walkListings.clear();
   console.running = true;
   if (setjmp(programEnd) == 0) {
     switch (VersionVerdict(console.major, console.minor)) {
@@ -104,6 +106,8 @@ ProgramEnd RunProgram() {
 ProgramEnd LastEnd() { return console.last; }
 
 const std::vector<Noted>& NotedOutcomes() { return console.noted; }
+
+const std::vector<std::string>& WalkListings() { return console.walkListings; }
 
 }  // namespace scripted_console
 
@@ -153,6 +157,12 @@ void CommandTail(Text& tail) {
 bool WriteOfferPrompt(const Text&) { return false; }
 
 bool HidesDottedNames() { return false; }
+
+void WalkListing(int16_t drive, const uint8_t* directory, uint16_t length) {
+  std::string path = std::string(1, static_cast<char>('A' + drive - 1)) + ":\\";
+  path.append(reinterpret_cast<const char*>(directory), length);
+  console.walkListings.push_back(path);
+}
 
 uint16_t CharacterLength(const uint8_t*, uint16_t) { return 1; }
 

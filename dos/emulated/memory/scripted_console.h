@@ -65,6 +65,11 @@ struct Noted {
 };
 const std::vector<Noted>& NotedOutcomes();
 
+// The directories the walk said it was about to list (WalkListing), in
+// order since the last run began, each as an absolute DOS path ("C:\",
+// "C:\UTIL\SUB").
+const std::vector<std::string>& WalkListings();
+
 // What the program wrote, byte for byte.
 const std::string& Output();
 void ClearOutput();

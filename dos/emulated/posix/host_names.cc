@@ -73,4 +73,12 @@ size_t CharacterLength(const uint8_t* bytes, size_t length) {
   return used > 0 ? static_cast<size_t>(used) : 1;
 }
 
+int CharacterColumns(const uint8_t* bytes, size_t length) {
+  if (length == 0 || bytes[0] < 0x80) return 1;
+  utf8proc_int32_t point;
+  if (utf8proc_iterate(bytes, static_cast<utf8proc_ssize_t>(length), &point) <= 0) return 1;
+  const int columns = utf8proc_charwidth(point);
+  return columns < 0 ? 1 : columns;
+}
+
 }  // namespace host_names

@@ -26,4 +26,9 @@ void AppendFolded(std::string_view name, std::string& out);
 // of a valid UTF-8 sequence there, else 1. `length` is at least 1.
 size_t CharacterLength(const uint8_t* bytes, size_t length);
 
+// The terminal columns that the character at `bytes` (CharacterLength bytes)
+// takes: 2 for a wide letter, 0 for a combining mark, 1 for anything else,
+// a byte that is not UTF-8 included.
+int CharacterColumns(const uint8_t* bytes, size_t length);
+
 }  // namespace host_names

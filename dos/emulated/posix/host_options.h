@@ -6,6 +6,8 @@
 // (/A, /H, /?) are not options here: they pass to the tail as they are.
 #pragma once
 
+#include <stdint.h>
+
 #include <string>
 #include <vector>
 
@@ -17,18 +19,29 @@ enum class Action {
   kHelp,     // -h, --help
   kVersion,  // --version
   kInit,     // --init SHELL: print the shell function
+  kList,     // --list: write the matches that /A would offer, one a line
   kUsage,    // a usage error: `error` says what, in one line
+};
+
+// How --list writes and when it stops.
+struct Listing {
+  bool nulls = false;     // -0, --null: a NUL after each path, not a line end
+  uint64_t most = 0;      // --max N: stop after N paths; 0 for no limit
+  int64_t withinMs = -1;  // --time-limit MS: stop walking after MS milliseconds; -1 none
 };
 
 struct Request {
   Action action = Action::kRun;
   std::vector<std::string> operands;  // what the tail is made of
   std::string shell;                  // for kInit
+  Listing listing;                    // for kList
   std::string error;                  // for kUsage
 };
 
 // The first option decides: `q --help -x` shows the help, `q -x --help` is
-// a usage error.
+// a usage error. The options of --list (-0, --null, --max N, --time-limit
+// MS) may stand anywhere before `--`, are always read and checked, and go
+// with --list alone; --list wants a pattern.
 Request Read(const std::vector<std::string>& arguments);
 
 }  // namespace host_options

@@ -16,6 +16,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,8 +31,10 @@
 #include "host_options.h"
 #include "host_storage.h"
 #include "host_texts.h"
+#include "live_count.h"
 #include "low_level.h"
 #include "machine.h"
+#include "match_list.h"
 #include "platform_limits.h"
 #include "shell_files.h"
 #include "read_ahead.h"
@@ -53,6 +56,7 @@ int handOffFd = -1;  // Q_CWD_FILE, open since start-up
 SearchPlan searchPlan = SearchPlan::kNearestFirst;
 
 void WriteAll(int fd, std::string_view bytes) {
+  live_count::BeforeOutput();
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
@@ -121,7 +125,8 @@ void TellOutcome() {
 
 // False when the hand-off file could not be written.
 bool HandOver() {
-  if (!started) return true;
+  // A listing changes nothing.
+  if (!started || match_list::Active()) return true;
   started = false;  // once, whichever end comes first
   const int drive = machine::CurrentDrive();
   std::string hostPath;
@@ -229,6 +234,7 @@ bool StartWhereTheProcessStands() {
     for (;;) pause();
   }
   static const char kLine[] = "q: the walk ran out of memory\n";
+  live_count::Erase();
   ssize_t ignored = write(2, kLine, sizeof kLine - 1);
   (void)ignored;
   console::RestoreTerminal();
@@ -311,6 +317,10 @@ bool WriteOfferPrompt(const Text& path) {
   }
   std::string hostPath;
   if (!host_storage::HostPath(drive, dir, hostPath)) return false;
+  if (match_list::Active()) {
+    if (!match_list::Write(hostPath)) EndProgram();
+    return true;
+  }
   static Text prompt;
   hostPath.push_back('>');
   AssignBytes(prompt, reinterpret_cast<const uint8_t*>(hostPath.data()),
@@ -354,7 +364,27 @@ void WriteHostHelp() {
 
 [[noreturn]] void EnterTyped(const std::string& logical);
 
+namespace {
+
+// Where /A offers nothing and enters one directory instead (several
+// components, which it cannot offer), that directory is the list.
+[[noreturn]] void EndListing() {
+  if (match_list::Written() == 0 && !noted.any) {
+    const int drive = machine::CurrentDrive();
+    std::string hostPath;
+    if (host_storage::HostPath(drive, machine::CurrentComponents(drive), hostPath) &&
+        hostPath != startHostPath) {
+      match_list::Write(hostPath);
+    }
+  }
+  match_list::End();
+}
+
+}  // namespace
+
 void EndProgram() {
+  live_count::Erase();
+  if (match_list::Active()) EndListing();
   if (helpShown) {
     WriteHostHelp();
     _exit(0);
@@ -377,6 +407,7 @@ void EndWithoutAnswer(const std::string& why) {
 // (130); a request from outside to end (SIGTERM, SIGHUP) hands over too,
 // then ends by its signal, so that whoever sent it sees that it was obeyed.
 void EndByBreak(int signal) {
+  live_count::Erase();
   HandOver();
   console::RestoreTerminal();
   if (signal != SIGINT) {
@@ -454,6 +485,10 @@ void OpenMissingStandardStreams() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A listing's time limit counts from here.
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const int64_t startedAt = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
   OpenMissingStandardStreams();
   const host_options::Request request =
       host_options::Read(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
@@ -479,9 +514,11 @@ int main(int argc, char** argv) {
       return ShowHelpScreen();
     case host_options::Action::kBack:
     case host_options::Action::kRun:
+    case host_options::Action::kList:
       break;
   }
-  const char* handOffName = getenv("Q_CWD_FILE");
+  const bool listing = request.action == host_options::Action::kList;
+  const char* handOffName = listing ? nullptr : getenv("Q_CWD_FILE");
   if (handOffName != nullptr && handOffName[0] != '\0') {
     std::string error;
     handOffFd = hand_off_file::Open(handOffName, error);
@@ -502,9 +539,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!StartWhereTheProcessStands()) return 2;
-  console::StartConsole();
+  if (listing) match_list::Start(request.listing, startedAt);
+  console::StartConsole(!listing);
+  // The live count would write over a picker's screen or a shell's prompt.
+  live_count::Start(!listing);
   std::set_new_handler(WalkOutOfMemory);
   if (request.action == host_options::Action::kBack) return GoBack();
+  if (listing) {
+    // The offers of /A are the list; a typed path is no offer.
+    arguments.push_back("/A");
+    RunCommand();
+  }
   // Up one level from a directory the shell reached through a link is up
   // from the name it shows, as cd .. goes.
   if (arguments.empty() && logicalStart != startHostPath) {

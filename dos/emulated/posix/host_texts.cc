@@ -180,4 +180,77 @@ std::string ForPerson(std::string_view text) {
   return shown;
 }
 
+namespace {
+
+size_t Columns(std::string_view text) {
+  size_t columns = 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = host_names::CharacterLength(bytes + i, text.size() - i);
+    columns += static_cast<size_t>(host_names::CharacterColumns(bytes + i, text.size() - i));
+    i += length;
+  }
+  return columns;
+}
+
+// The longest beginning of `text` that takes at most `room` columns, whole
+// characters only.
+std::string_view Head(std::string_view text, size_t room) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  size_t used = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t length = host_names::CharacterLength(bytes + i, text.size() - i);
+    const size_t columns = static_cast<size_t>(host_names::CharacterColumns(bytes + i, length));
+    if (used + columns > room) break;
+    used += columns;
+    i += length;
+  }
+  return text.substr(0, i);
+}
+
+// The longest end of `text` that takes at most `room` columns, whole
+// characters only.
+std::string_view Tail(std::string_view text, size_t room) {
+  std::vector<size_t> starts;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  for (size_t i = 0; i < text.size(); i += host_names::CharacterLength(bytes + i, text.size() - i)) {
+    starts.push_back(i);
+  }
+  size_t used = 0;
+  size_t from = text.size();
+  for (size_t k = starts.size(); k-- > 0;) {
+    const size_t columns =
+        static_cast<size_t>(host_names::CharacterColumns(bytes + starts[k], text.size() - starts[k]));
+    if (used + columns > room) break;
+    used += columns;
+    from = starts[k];
+  }
+  return text.substr(from);
+}
+
+}  // namespace
+
+std::string WalkLine(char letter, std::string_view hostPath, uint64_t walked, size_t columns) {
+  const size_t room = columns > 0 ? columns - 1 : 0;
+  const std::string drive = std::string(1, letter) + ":";
+  const std::string count = "  " + std::to_string(walked) + " directories  Esc stops";
+  const std::string path = ForPerson(hostPath);
+  const size_t fixed = Columns(drive) + 1 + Columns(count);
+  constexpr std::string_view kCut = "...";
+  std::string shown;
+  if (fixed + Columns(path) <= room) {
+    shown = path;
+  } else if (fixed + kCut.size() + 2 <= room) {
+    // The end says how deep the walk is; the beginning, in which tree.
+    const size_t left = room - fixed - kCut.size();
+    const size_t headRoom = left / 3;
+    const std::string_view head = Head(path, headRoom);
+    shown = std::string(head) + std::string(kCut) +
+            std::string(Tail(path, left - Columns(head)));
+  }
+  const std::string line = shown.empty() ? drive + count : drive + " " + shown + count;
+  return std::string(Head(line, room));
+}
+
 }  // namespace host_texts

@@ -57,4 +57,13 @@ std::string HandOffRecord(std::string_view hostPath, std::string_view driveDirs,
 // U+009F). Valid UTF-8 letters, and other bytes, pass as they are.
 std::string ForPerson(std::string_view text);
 
+// The live count's line for a walk on drive `letter` that is listing
+// `hostPath` and has listed `walked` directories: "D: /usr/share  1234
+// directories  Esc stops", shown as ForPerson shows it and at most
+// `columns` - 1 columns wide (the last column would wrap on some terminals).
+// A path too long for the room keeps its beginning and its end around
+// "..."; where even that has no room, the path is left out, and then the
+// line is cut.
+std::string WalkLine(char letter, std::string_view hostPath, uint64_t walked, size_t columns);
+
 }  // namespace host_texts

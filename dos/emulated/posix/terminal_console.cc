@@ -28,7 +28,9 @@
 
 #include "host_texts.h"
 #include "key_decoder.h"
+#include "live_count.h"
 #include "low_level.h"
+#include "match_list.h"
 
 namespace console {
 namespace {
@@ -85,6 +87,7 @@ void CheckForBreak() {
 // signal's own action (and without a hand-off).
 void OnBreak(int signal) {
   if (pendingBreak != 0) {
+    live_count::Erase();
     RestoreTerminal();
     ::signal(signal, SIG_DFL);
     raise(signal);
@@ -103,6 +106,9 @@ void OnBreak(int signal) {
 
 void OnStop(int) {
   const int saved = errno;
+  // The shell's prompt comes next; the walk draws the line again when it
+  // goes on.
+  live_count::Erase();
   if (rawApplied) tcsetattr(tty, TCSANOW, &original);
   rawApplied = 0;
   struct sigaction defaults = {};
@@ -131,6 +137,7 @@ void OnContinue(int) {
 // then takes (for a signal that some thread had blocked, once the handler
 // returns).
 void OnFatal(int signal) {
+  live_count::Erase();
   RestoreTerminal();
   raise(signal);
 }
@@ -249,7 +256,7 @@ uint8_t ReadStandardInput() {
 
 }  // namespace
 
-void StartConsole() {
+void StartConsole(bool keyboard) {
   stdinIsTerminal = isatty(0) != 0;
   stdoutIsTerminal = isatty(1) != 0;
   // Output that cannot be delivered is lost, as DOS loses it; it does not
@@ -286,6 +293,7 @@ void StartConsole() {
     Handle(signal, OnFatal, SA_RESETHAND | SA_NODEFER);
   }
 #endif
+  if (!keyboard) return;
   tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0 || tcgetattr(tty, &original) != 0) return;
   haveOriginal = true;
@@ -352,6 +360,10 @@ void WriteOut(const uint8_t* bytes, size_t length) {
 // so that no name can drive the terminal.
 void DosWriteText(const Text& text) {
   CheckForBreak();
+  // A list holds paths alone: the banner and the line after each answer
+  // are not part of it.
+  if (match_list::Active()) return;
+  live_count::BeforeOutput();
   const char* bytes = reinterpret_cast<const char*>(text.bytes);
   size_t from = 0;
   for (size_t i = 0; i <= text.length; ++i) {
@@ -367,6 +379,9 @@ void DosWriteText(const Text& text) {
 
 int16_t PeekKey() {
   CheckForBreak();
+  // A listing's time limit stops the walk as Esc would, between two
+  // directories.
+  if (match_list::Active()) return match_list::TimeIsUp() ? 27 : 0;
   if (!KeyboardReady()) return 0;
   ReadTerminal(0);
   keys::Key key;
@@ -377,6 +392,13 @@ int16_t PeekKey() {
 void ReadKey(Text& key) {
   CheckForBreak();
   uint8_t byte = 0;
+  // Every offer of a listing is answered C, so that the search goes on to
+  // the next; the offer itself was the list's line.
+  if (match_list::Active()) {
+    byte = 'C';
+    AssignBytes(key, &byte, 1);
+    return;
+  }
   if (!stdinIsTerminal || !KeyboardReady()) {
     byte = ReadStandardInput();
   } else {

@@ -15,10 +15,11 @@
 
 namespace console {
 
-// Opens the controlling terminal, makes it raw and installs the handlers.
-// Without a terminal (or in the background) there is no keyboard: PeekKey
-// sees no key.
-void StartConsole();
+// Installs the handlers and, with `keyboard`, opens the controlling
+// terminal and makes it raw. Without a terminal (or in the background, or
+// without `keyboard`) there is no keyboard: PeekKey sees no key. A listing
+// (match_list) asks for none: the terminal is left to whoever reads the list.
+void StartConsole(bool keyboard);
 
 // Puts the terminal back as it was at start. Safe to call more than once,
 // and from a signal handler.

@@ -1,0 +1,75 @@
+// The list's writing, its limits and its exit status.
+#include "match_list.h"
+
+#include <errno.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace match_list {
+namespace {
+
+bool active = false;
+host_options::Listing asked;
+int64_t deadline = 0;
+uint64_t written = 0;
+int failure = 0;  // errno of a write to standard output that failed
+
+int64_t Now() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+bool WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t wrote = write(1, bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      failure = wrote < 0 ? errno : EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(wrote));
+  }
+  return true;
+}
+
+}  // namespace
+
+void Start(const host_options::Listing& listing, int64_t startedAt) {
+  active = true;
+  asked = listing;
+  deadline = startedAt + listing.withinMs * 1000000;
+}
+
+bool Active() { return active; }
+
+bool Write(std::string_view hostPath) {
+  // One write for the path and its end, so that a reader never sees half.
+  std::string entry(hostPath);
+  entry.push_back(asked.nulls ? '\0' : '\n');
+  if (!WriteAll(entry)) return false;
+  ++written;
+  return asked.most == 0 || written < asked.most;
+}
+
+uint64_t Written() { return written; }
+
+bool TimeIsUp() { return asked.withinMs >= 0 && Now() >= deadline; }
+
+void End() {
+  // A reader that has gone (head -1, a picker that has its choice) wanted
+  // no more; any other failure loses paths, which a script must learn.
+  if (failure != 0 && failure != EPIPE) {
+    const std::string line = std::string("q: standard output: ") + strerror(failure) + "\n";
+    if (write(2, line.data(), line.size()) < 0) {
+      // Nowhere left to say it.
+    }
+    _exit(2);
+  }
+  _exit(written > 0 ? 0 : 1);
+}
+
+}  // namespace match_list

@@ -1,0 +1,187 @@
+// The live count on a slow walk, through a pseudo-terminal: the line comes
+// once the walk has been quiet for a while, goes before an offer, before
+// every later line and at every end, and never reaches a file or a pipe.
+// The disk is made slow by slow_directories.cc; nothing here times anything.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "q_process.h"
+#include "temp_tree.h"
+#include "two_drive_launch.h"
+
+namespace {
+
+using q_process::Launch;
+using q_process::QProcess;
+
+// The line as the terminal shows it, and its erasing.
+const std::regex kLine("\r[CD]: [^\r\n]* [0-9]+ directories  Esc stops\x1b\\[K");
+const std::string kErase = "\r\x1b[K";
+
+// Where the last line shown begins, or npos when none was.
+size_t LastLine(const std::string& screen) {
+  size_t last = std::string::npos;
+  for (auto it = std::sregex_iterator(screen.begin(), screen.end(), kLine);
+       it != std::sregex_iterator(); ++it) {
+    last = static_cast<size_t>(it->position());
+  }
+  return last;
+}
+
+// True when the line was shown before `at` and erased again before it.
+bool ShownAndErasedBefore(const std::string& screen, size_t at) {
+  const size_t line = LastLine(screen.substr(0, at));
+  return line != std::string::npos && screen.find(kErase, line + 1) < at;
+}
+
+// True when the line was shown and the terminal shows it no more.
+bool ShownAndErased(const std::string& screen) {
+  return ShownAndErasedBefore(screen, screen.size());
+}
+
+bool ShowsTheLine(const std::string& screen) { return LastLine(screen) != std::string::npos; }
+
+// A chain of twelve slow directories to walk down before the match
+// DEEPDOC, and twelve more below it: each part outlasts the half second.
+class LiveCount : public testing::Test {
+ protected:
+  LiveCount() {
+    std::vector<temp_tree::Node> nodes = {{'d', "c"}, {'d', "c/util"}, {'d', "d"}};
+    std::string path = "c";
+    for (int level = 1; level <= 12; ++level) nodes.push_back({'d', path += "/slow" + std::to_string(level)});
+    nodes.push_back({'d', path += "/deepdoc"});
+    match_ = path;
+    for (int level = 1; level <= 12; ++level) nodes.push_back({'d', path += "/slow" + std::to_string(level)});
+    for (const temp_tree::Node& node : nodes) tree_.Add(node);
+  }
+
+  Launch Q(std::vector<std::string> arguments) const {
+    Launch launch = two_drive::Launch(tree_, std::move(arguments), "c/util");
+    launch.environment["LD_PRELOAD"] = Q_SLOW_DIRECTORIES;
+    launch.environment["Q_READAHEAD"] = "0";
+    launch.environment["TERM"] = "xterm";
+    return launch;
+  }
+
+  temp_tree::TempTree tree_;
+  std::string match_;
+};
+
+TEST_F(LiveCount, GoesBeforeTheOfferComesBackAfterItAndGoesAtTheEnd) {
+  Launch launch = Q({"deepdoc", "/a"});
+  launch.outputToTerminal = true;
+  QProcess q(launch);
+  const std::string offer = tree_.Path(match_) + ">";
+  ASSERT_TRUE(q.WaitForScreen(
+      [&](const std::string& screen) { return screen.find(offer) != std::string::npos; }))
+      << q.screen();
+  ASSERT_TRUE(q.WaitForLocalModes(ISIG, 0));
+  const size_t offered = q.screen().find(offer);
+  EXPECT_TRUE(ShownAndErasedBefore(q.screen(), offered)) << q.screen();
+  q.Type("c");
+  const q_process::Ending ending = q.Wait();
+  EXPECT_TRUE(ending.exited);
+  EXPECT_EQ(ending.code, 1);
+  const std::string& screen = q.screen();
+  const size_t said = screen.find("q: no directory found for deepdoc");
+  ASSERT_NE(said, std::string::npos) << screen;
+  EXPECT_GT(LastLine(screen), offered) << "no line after the answer: " << screen;
+  EXPECT_TRUE(ShownAndErasedBefore(screen, said)) << screen;
+  EXPECT_EQ(LastLine(screen.substr(said)), std::string::npos) << screen;
+}
+
+// A miss over the slow tree: the line only on a terminal that can rewrite
+// it, and only when it is wanted; where it shows, it is gone before the
+// miss is said.
+TEST_F(LiveCount, ShowsOnlyOnATerminalAndOnlyWhenWanted) {
+  struct Case {
+    const char* name;
+    bool toTerminal;
+    bool toFile;
+    const char* setting;  // Q_PROGRESS
+    const char* term;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"standard error the terminal", true, false, nullptr, "xterm", true},
+      {"standard error a file", false, true, nullptr, "xterm", false},
+      {"standard error a pipe", false, false, nullptr, "xterm", false},
+      {"Q_PROGRESS=0", true, false, "0", "xterm", false},
+      {"a terminal that cannot rewrite a line", true, false, nullptr, "dumb", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Launch launch = Q({"nowhere"});
+    launch.errorToTerminal = c.toTerminal;
+    const std::string file = tree_.Path("errors");
+    if (c.toFile) launch.errorTo = file;
+    if (c.setting != nullptr) launch.environment["Q_PROGRESS"] = c.setting;
+    launch.environment["TERM"] = c.term;
+    QProcess q(launch);
+    const q_process::Ending ending = q.Wait();
+    EXPECT_TRUE(ending.exited);
+    EXPECT_EQ(ending.code, 1);
+    std::string err = q.err();
+    if (c.toFile) {
+      std::ifstream in(file, std::ios::binary);
+      std::stringstream read;
+      read << in.rdbuf();
+      err = read.str();
+    }
+    const std::string said = "q: no directory found for nowhere";
+    const std::string& seen = c.toTerminal ? q.screen() : err;
+    const size_t at = seen.find(said);
+    ASSERT_NE(at, std::string::npos) << seen;
+    EXPECT_EQ(ShownAndErasedBefore(seen, at), c.shown) << seen;
+    if (!c.toTerminal) {
+      EXPECT_EQ(err, said + "\n");
+      EXPECT_EQ(q.screen(), "");
+    } else if (!c.shown) {
+      EXPECT_EQ(seen.find("Esc stops"), std::string::npos) << seen;
+    }
+  }
+}
+
+// A stop or an end from outside takes the line off the terminal first, as
+// an Esc does before its line.
+TEST_F(LiveCount, GoesWhenASignalStopsOrEndsTheWalk) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    int signal;
+  };
+  const Case cases[] = {
+      {"SIGTERM", nullptr, SIGTERM},
+      {"SIGHUP", nullptr, SIGHUP},
+      {"Ctrl-C", "\x03", 0},
+      {"Ctrl-Z", "\x1a", 0},
+      {"Esc", "\x1b", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Launch launch = Q({"nowhere"});
+    launch.errorToTerminal = true;
+    QProcess q(launch);
+    ASSERT_TRUE(q.WaitForScreen(ShowsTheLine)) << q.screen();
+    if (c.typed != nullptr) {
+      q.Type(c.typed);
+    } else {
+      q.Signal(c.signal);
+    }
+    if (std::string(c.name) == "Ctrl-Z") {
+      ASSERT_TRUE(q.WaitForStop());
+      EXPECT_TRUE(q.WaitForScreen(ShownAndErased)) << "stopped: " << q.screen();
+      q.Signal(SIGCONT);
+    }
+    q.Wait();
+    EXPECT_TRUE(ShownAndErased(q.screen())) << q.screen();
+  }
+}
+
+}  // namespace
