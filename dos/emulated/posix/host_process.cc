@@ -351,14 +351,18 @@ void WriteHostHelp() {
       "                    eval \"$(q --init bash)\"    in ~/.bashrc\n"
       "                    eval \"$(q --init zsh)\"     in ~/.zshrc\n"
       "                    q --init fish | source     in ~/.config/fish/config.fish\n"
+      "q --list PATTERN  writes each match /A would offer, one host path a line, and\n"
+      "                    goes nowhere: -0 ends each with NUL, --max N stops after N,\n"
+      "                    --time-limit MS stops the walk after MS milliseconds\n"
       "q -- -x           looks for -x: -- ends the options\n"
       " \n"
       "Drives: Q_DRIVES=\"C=/srv/c;D=/mnt/data\" names each drive's host directory;\n"
       "unset, C is $HOME and D is /. Now: " +
       drives +
       "\n"
-      "Exit status: 0 went there, 1 found nowhere or stopped, 2 usage or start-up\n"
-      "error, 130 Ctrl-C.\n";
+      "Q_PROGRESS=0 hides the count a long walk shows on the terminal.\n"
+      "Exit status: 0 went there (listed one), 1 found nowhere or stopped, 2 usage or\n"
+      "start-up error, 130 Ctrl-C.\n";
   WriteAll(1, text);
 }
 
