@@ -146,6 +146,9 @@ TEST(NearestFirstWalk, ListsEachDirectoryOnceOutwardFromHere) {
                      "C:\\A", "C:\\A\\X", "C:\\", "C:\\Y", "D:\\", "D:\\E"}));  // outward
   EXPECT_EQ(memory_storage::Queued(),
             (Listing{"C:\\A\\B\\C1", "C:\\A\\B\\C2", "C:\\A\\X", "C:\\Y", "D:\\E"}));
+  EXPECT_EQ(scripted_console::WalkListings(),
+            Listing(run.listed.begin() + 4, run.listed.end()))
+      << "the platform is told each listing of the walk as it comes, the quick look's none";
   ASSERT_EQ(scripted_console::NotedOutcomes().size(), 1u);
   EXPECT_EQ(scripted_console::NotedOutcomes()[0].subject, "ZZZ");
 }
