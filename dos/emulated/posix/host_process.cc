@@ -1,12 +1,15 @@
-// The host process: start-up (drives, where the process stands, the other
-// drives' directories), the command tail, and every end with its hand-off.
+// The host process: its options, start-up (drives, where the process
+// stands, the other drives' directories), typed paths read as cd reads them,
+// the command tail, the host's answers to the seam's platform questions, and
+// every end with its exit status and hand-off.
 //
 // A process cannot move its parent shell, so the result is handed over:
 // with Q_CWD_FILE naming a file, every end writes there the host path of the
 // final current directory, a NUL, every drive's directory in DOS form (the
-// value for Q_DRIVE_DIRS), and a NUL; the shell function then changes
-// directory. An empty first field means the final directory could not be
-// named on the host. A start-up that fails writes nothing at all, so the
+// value for Q_DRIVE_DIRS), a NUL, the keys typed at the terminal that q read
+// and did not use, and a NUL; the shell function then changes directory and
+// gives the keys back. An empty first field means the shell stays (a
+// cancelled offer) or the final directory could not be named on the host. A start-up that fails writes nothing at all, so the
 // shell function changes nothing. The file is opened at start-up (see
 // hand_off_file.h): one that cannot be used ends the program there, before
 // anything is walked.
