@@ -41,8 +41,9 @@ TEST(SearchPlan, VisitsThePlacesInOrder) {
            Case{"the last drive named is walked first too", "E:ZZZ",
                 then({"E:\\", "E:\\", "D:\\", "E:\\"}, {walkE, walkC, walkD})},
            // A has no drive slot: only the relative places and a prefix reach it.
-           Case{"a floppy named is walked first, though never otherwise", "A:ZZZ",
-                then({"A:\\", "A:\\", "D:\\", "E:\\"}, {{"A:\\", "A:\\FLOP"}, walkC, walkD, walkE})},
+           Case{
+               "a floppy named is walked first, though never otherwise", "A:ZZZ",
+               then({"A:\\", "A:\\", "D:\\", "E:\\"}, {{"A:\\", "A:\\FLOP"}, walkC, walkD, walkE})},
        }) {
     sim::Sim machine{"A:\\FLOP", "C:\\UTIL", "C:\\UTIL\\SUB", "D:\\GAMES"};
     machine.Drives("ACDE").Cwd("D:\\GAMES").Cwd("C:\\UTIL\\SUB");
@@ -150,11 +151,10 @@ TEST(SearchPlan, CtrlCAndCtrlBreakAbortAsEscDoes) {
     scripted_console::Key key;
     bool aborts;
   };
-  for (const Case& c : {Case{"Esc", scripted_console::kEsc, true},
-                        Case{"Ctrl-C", scripted_console::kCtrlC, true},
-                        Case{"Ctrl-Break", scripted_console::kCtrlBreak, true},
-                        Case{"a letter", {'c', 46}, false},
-                        Case{"F1", scripted_console::kF1, false}}) {
+  for (const Case& c :
+       {Case{"Esc", scripted_console::kEsc, true}, Case{"Ctrl-C", scripted_console::kCtrlC, true},
+        Case{"Ctrl-Break", scripted_console::kCtrlBreak, true}, Case{"a letter", {'c', 46}, false},
+        Case{"F1", scripted_console::kF1, false}}) {
     sim::Sim machine{"C:\\UTIL", "C:\\UTIL\\DEEP", "C:\\UTIL\\DEEP\\TARGET"};
     machine.Cwd("C:\\UTIL").Key(c.key);
     sim::RunResult run = machine.Run("TARGET");
@@ -218,10 +218,12 @@ TEST(SearchPlan, ThePlatformIsToldEachDirectoryTheWalkListsAsItListsIt) {
     Listing walked;
   };
   for (const Case& c : {
-           Case{"a miss walks both drives whole", "NOWHERE",
-                {"C:\\", "C:\\A", "C:\\B", "C:\\UTIL", "C:\\A\\X", "C:\\A\\Y",
-                 "C:\\A\\Y\\DEEP", "D:\\", "D:\\E", "D:\\E\\F"}},
-           Case{"a match ends the walk in the directory that holds it", "DEEP",
+           Case{"a miss walks both drives whole",
+                "NOWHERE",
+                {"C:\\", "C:\\A", "C:\\B", "C:\\UTIL", "C:\\A\\X", "C:\\A\\Y", "C:\\A\\Y\\DEEP",
+                 "D:\\", "D:\\E", "D:\\E\\F"}},
+           Case{"a match ends the walk in the directory that holds it",
+                "DEEP",
                 {"C:\\", "C:\\A", "C:\\B", "C:\\UTIL", "C:\\A\\X", "C:\\A\\Y"}},
            Case{"a match in the quick look walks nothing", "UTIL", {}},
        }) {
@@ -288,6 +290,32 @@ TEST(SearchPlan, QueuePoolLimits) {
       EXPECT_GT(state.dirQueue.dropped, 0);
     }
     EXPECT_EQ(run.exitCode, 0);
+  }
+}
+
+// A directory with more names than the queue's memory can take, as a DOS
+// directory of thousands may be for Q.COM: the scan still tests every name,
+// so the last one is found (by the walk: "*" keeps the quick look out); past the 5,000 waiting
+// entries the queue always holds, the names that do not fit are not walked, so what lies below the
+// last is not found, and the run ends without the fatal report.
+TEST(SearchPlan, ADirectoryLargerThanTheQueueIsWalkedAsFarAsItHolds) {
+  struct Case {
+    const char* tail;
+    const char* where;
+  };
+  for (const Case& c : {Case{"*6000", "C:\\D6000"}, Case{"BELOW", "C:\\UTIL"}}) {
+    sim::Sim machine{"C:\\UTIL"};
+    for (int i = 1; i <= 6000; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "C:\\D%04d", i);
+      machine.Dir(name);
+    }
+    machine.Dir("C:\\D6000\\BELOW").Cwd("C:\\UTIL").StdoutToFile();
+    state.dirQueue.limit = 28000;
+    sim::RunResult run = machine.Run(c.tail);
+    EXPECT_EQ(run.output, "") << c.tail;
+    EXPECT_EQ(run.where, c.where) << c.tail;
+    EXPECT_GT(state.dirQueue.dropped, 0) << c.tail;
   }
 }
 
