@@ -12,8 +12,8 @@
 # Q_DRIVE_DIRS for the next call. A function cannot put text into bash's next
 # command line, but a key can: the function asks the terminal for its status
 # (ESC [ 5 n), and its answer (ESC [ 0 n), read by the line editor as a key,
-# puts the text of those keys into the line, and runs it when they ended
-# with Enter. A terminal that does not answer loses them.
+# puts the text of those keys into the line, one line a prompt, each run as
+# its Enter comes. A terminal that does not answer loses them.
 #
 # The program run is Q_PROGRAM when that is set at load time, else bin/q
 # beside the share/q folder holding this file, else q on the PATH.
