@@ -51,7 +51,7 @@ __q_run() {
         __q_typed=${__q_typed-}$typed
         # Asked just before the prompt where it can be: the answer is then
         # the line editor's, not that of a program run after this one.
-        [[ -n ${__q_follows_prompts-} ]] || printf '\e[5n' 2>/dev/null >/dev/tty
+        [[ -n ${__q_follows_prompts-} ]] || __q_ask_terminal
       fi
     fi
   } <"$file"
@@ -161,8 +161,8 @@ __q_quote_line() {
 # reads it only now) accepts the line, and what follows the Enter waits for
 # the next prompt; otherwise that key does nothing.
 __q_give_back() {
-  local text=${__q_typed-} out='' char index run='' map
-  __q_typed=''
+  local text=${__q_asked-} out='' char index run='' map
+  __q_asked=''
   text=${text//$'\n'/$'\r'}
   local escape=$'^(.*)\e(\\[[0-?]*[ -/]*[@-~]|O.|.?)(.*)$'
   while [[ $text =~ $escape ]]; do
@@ -198,13 +198,22 @@ __q_give_back() {
   done
 }
 
+# __q_ask_terminal: the status request for the keys in __q_typed, which
+# then wait for the answer in __q_asked. Asked once: keys a terminal left
+# unanswered are not asked for again.
+__q_ask_terminal() {
+  __q_asked=$__q_typed
+  __q_typed=''
+  printf '\e[5n' 2>/dev/null >/dev/tty
+}
+
 # __q_before_prompt: run from PROMPT_COMMAND before each prompt (not before
 # those of lines that go on): a new command begins, and the terminal is
 # asked for its status when keys typed during a walk wait to be given back.
 __q_before_prompt() {
   local status=$?
   __q_going_on=''
-  [[ -z ${__q_typed-} ]] || printf '\e[5n' 2>/dev/null >/dev/tty
+  [[ -z ${__q_typed-} ]] || __q_ask_terminal
   return "$status"
 }
 
