@@ -29,10 +29,15 @@
 // directories: bin and sbin full of files, include, lib with the libraries'
 // and the interpreters' deep package trees (one directory of 380), share with
 // doc (about 900 packages), locale, man, icons, zoneinfo and a source tree.
-// The target sits in share/doc, below the package in the middle of the list.
+// The target sits in share/doc, below one of its packages.
 //
 // Every shape has one target, named with a prefix found nowhere else, four
-// levels down (two in a wide tree).
+// levels down (two in a wide tree). In a grown tree and the /usr-like one it
+// is placed once the tree is on disk, where a walk in Q's order (names
+// sorted) and one in the order the file system lists them reach it after
+// about as many directories, so that the deep hit compares the walkers'
+// speed and not their orders.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <math.h>
@@ -45,6 +50,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -200,6 +206,8 @@ struct Tree {
   std::vector<std::unordered_set<std::string>> taken{1};
   int target = -1;
   int quickStart = -1;
+  // Where the target may go, when the shape leaves the choice to PlaceTarget.
+  std::vector<int> places;
 
   // A new subdirectory of `parent`: `name` when given (the caller keeps it
   // unique), a fresh name of `kind` otherwise.
@@ -284,27 +292,17 @@ bool MakeGrown(Tree& t, Random& r, long wanted, bool dos) {
     if (!t.nodes[i].archive && r.Chance(0.8)) t.nodes[i].files = r.Between(1, 7);
   }
 
-  // The target: below a level-3 directory past the middle of its level that
-  // has subdirectories, one of which is the quick look's start.
-  std::vector<int> level3;
+  // The target goes below a level-3 directory with subdirectories, one of
+  // which is the quick look's start (see PlaceTarget).
   for (size_t i = 0; i < t.nodes.size(); ++i) {
     if (t.nodes[i].depth == 3 && !t.nodes[i].archive && !t.nodes[i].children.empty()) {
-      level3.push_back(static_cast<int>(i));
+      t.places.push_back(static_cast<int>(i));
     }
   }
-  if (level3.empty()) {
+  if (t.places.empty()) {
     fprintf(stderr, "make_tree: no place for the target\n");
     return false;
   }
-  const int parent = level3[level3.size() * 3 / 5];
-  t.quickStart = t.nodes[parent].children[0];
-  for (int child : t.nodes[parent].children) {
-    if (!t.nodes[child].archive) {
-      t.quickStart = child;
-      break;
-    }
-  }
-  t.target = t.Add(r, parent, Kind::kDirectory, kTargetName);
   return true;
 }
 
@@ -396,15 +394,8 @@ void MakeUsr(Tree& t, Random& r) {
   Grow(t, r, Named(t, r, share, {"sources"})[0], 1500, 3, 0.5, 6.0);
   Packages(t, r, share, 100, 0.8, 12.0);
 
-  // The target: below the package in the middle of share/doc in name order,
-  // beside its "examples", the quick look's start.
-  std::vector<int> packages = t.nodes[doc].children;
-  std::sort(packages.begin(), packages.end(),
-            [&](int a, int b) { return Lower(t.nodes[a].name) < Lower(t.nodes[b].name); });
-  const int middle = packages[packages.size() / 2];
-  t.quickStart = t.nodes[middle].children.empty() ? t.Add(r, middle, Kind::kDirectory, "examples")
-                                                  : t.nodes[middle].children.front();
-  t.target = t.Add(r, middle, Kind::kDirectory, kTargetName);
+  // The target goes below one of share/doc's packages (see PlaceTarget).
+  t.places = t.nodes[doc].children;
 }
 
 // --- writing -------------------------------------------------------------
@@ -439,6 +430,101 @@ bool Materialise(const Tree& t, const std::string& top, Random& r) {
       close(fd);
     }
   }
+  return true;
+}
+
+std::string Presented(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return out;
+}
+
+// Each directory's place in a breadth-first walk that takes a directory's
+// subdirectories in Q's order (sorted by presented name) and, in `listed`,
+// in the order the file system lists them below `top`; hidden names are
+// passed over, as every walker the benchmark times passes them over.
+bool WalkPlaces(const Tree& t, const std::string& top, std::vector<long>& sorted,
+                std::vector<long>& listed) {
+  sorted.assign(t.nodes.size(), -1);
+  listed.assign(t.nodes.size(), -1);
+  std::vector<int> queue{0};
+  for (size_t head = 0; head < queue.size(); ++head) {
+    const int at = queue[head];
+    sorted[at] = static_cast<long>(head);
+    std::vector<int> children;
+    for (int child : t.nodes[at].children) {
+      if (t.nodes[child].name[0] != '.') children.push_back(child);
+    }
+    std::sort(children.begin(), children.end(),
+              [&](int a, int b) { return Presented(t.nodes[a].name) < Presented(t.nodes[b].name); });
+    queue.insert(queue.end(), children.begin(), children.end());
+  }
+  std::vector<std::string> paths(t.nodes.size());
+  paths[0] = top;
+  queue.assign(1, 0);
+  for (size_t head = 0; head < queue.size(); ++head) {
+    const int at = queue[head];
+    listed[at] = static_cast<long>(head);
+    std::unordered_map<std::string, int> byName;
+    for (int child : t.nodes[at].children) byName.emplace(t.nodes[child].name, child);
+    DIR* d = opendir(paths[at].c_str());
+    if (d == nullptr) return Fail(paths[at]);
+    while (dirent* e = readdir(d)) {
+      auto found = byName.find(e->d_name);
+      if (e->d_name[0] == '.' || found == byName.end()) continue;  // a file, or hidden
+      paths[found->second] = paths[at] + "/" + e->d_name;
+      queue.push_back(found->second);
+    }
+    closedir(d);
+  }
+  return true;
+}
+
+// Puts the target below one of t.places, made on disk below `top`: the one
+// that a walk in Q's order and a walk in listing order reach after about
+// the same number of directories, among those that both reach in the
+// second and third fifths of the places, so that the deep hit asks the same
+// work of q and of its peers. Its first ordinary subdirectory (one is made
+// when it has none) is the quick look's start.
+bool PlaceTarget(Tree& t, const std::string& top, Random& r) {
+  std::vector<long> sorted, listed;
+  if (!WalkPlaces(t, top, sorted, listed)) return false;
+  const size_t n = t.places.size();
+  std::vector<long> bySorted, byListed;
+  for (int place : t.places) {
+    bySorted.push_back(sorted[place]);
+    byListed.push_back(listed[place]);
+  }
+  std::sort(bySorted.begin(), bySorted.end());
+  std::sort(byListed.begin(), byListed.end());
+  auto within = [n](const std::vector<long>& order, long at) {
+    return at >= order[n * 2 / 5] && at <= order[std::min(n - 1, n * 4 / 5)];
+  };
+  int best = -1;
+  long bestGap = 0;
+  for (int pass = 0; pass < 2 && best < 0; ++pass) {
+    for (int place : t.places) {
+      if (pass == 0 && !(within(bySorted, sorted[place]) && within(byListed, listed[place]))) continue;
+      const long gap = std::labs(sorted[place] - listed[place]);
+      if (best < 0 || gap < bestGap) {
+        best = place;
+        bestGap = gap;
+      }
+    }
+  }
+  const std::string parent = top + "/" + PathOf(t.nodes, best);
+  for (int child : t.nodes[best].children) {
+    if (!t.nodes[child].archive) {
+      t.quickStart = child;
+      break;
+    }
+  }
+  if (t.quickStart < 0) {
+    t.quickStart = t.Add(r, best, Kind::kDirectory, "examples");
+    if (mkdir((parent + "/examples").c_str(), 0755) != 0) return Fail(parent + "/examples");
+  }
+  t.target = t.Add(r, best, Kind::kDirectory, kTargetName);
+  if (mkdir((parent + "/" + kTargetName).c_str(), 0755) != 0) return Fail(parent + "/" + kTargetName);
   return true;
 }
 
@@ -529,6 +615,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!Materialise(t, partial, r)) return 1;
+  if (!t.places.empty() && !PlaceTarget(t, partial, r)) return 1;
   if (rename(partial.c_str(), dir.c_str()) != 0) {
     Fail(dir);
     return 1;
