@@ -1,12 +1,16 @@
 // Names of every length through the host listing, which upper-cases and
 // checks them eight bytes at a time: a byte a DOS path cannot carry is found
-// wherever it stands in a name, so the name is shown by its alias.
+// wherever it stands in a name, so the name is shown by its alias. And one
+// reader's directories one after another, each opened from the one before
+// where it can be: every listing is of the directory its path names.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "host_listing.h"
 #include "host_storage.h"
 #include "storage.h"
 #include "temp_tree.h"
@@ -58,6 +62,53 @@ TEST(HostListing, ANameACannotCarryIsFoundWhereverTheByteStands) {
                                          cases[i].shown};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
+  }
+}
+
+// Each step reads one path (relative to the tree) with the same reader,
+// after the steps before it, and shows what it listed, or "error".
+TEST(HostListing, EachDirectoryReadAfterAnotherIsTheOneItsPathNames) {
+  struct Step {
+    const char* path;
+    const char* listed;
+    const char* remove = nullptr;  // removed after this step
+  };
+  const Step steps[] = {
+      {"top/link/a", "X"},       // through a link to real/
+      {"top/link/b", "Y"},       // a sibling: from real/a, real/b
+      {"top/link/a/x", ""},      // below a sibling of the one before
+      {"top/c", "Z"},            // two steps up from real/a/x is the decoy c
+      {"top/l2", "error"},       // a sibling that is a link: never followed
+      {"top/c/z", ""},           // below the one read last
+      {"top/c/z/../../c", "Z"},  // a path that goes up
+      {"gone/d1", "", "gone/d1"},
+      {"gone/d2", "W"},      // the one before was removed meanwhile
+      {"top", "C,L2,LINK"},  // a parent of one read before
+  };
+  temp_tree::TempTree tree({{'d', "real"},      {'d', "real/a"},         {'d', "real/a/x"},
+                            {'d', "real/b"},    {'d', "real/b/y"},       {'d', "top"},
+                            {'l', "top/link", "../real"},                {'d', "top/c"},
+                            {'d', "top/c/z"},   {'l', "top/l2", "c"},    {'d', "c"},
+                            {'d', "c/decoy"},   {'d', "gone"},           {'d', "gone/d1"},
+                            {'d', "gone/d2"},   {'d', "gone/d2/w"}});
+  host_listing::Reader reader;
+  host_listing::SystemPoints none;
+  host_listing::Listing listing;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.path);
+    std::string listed;
+    if (reader.Read(tree.Path(step.path), none, listing) != 0) {
+      listed = "error";
+    } else {
+      for (const host_listing::Item& item : listing.items) {
+        if (!listed.empty()) listed += ",";
+        listed += listing.Presented(item);
+      }
+    }
+    EXPECT_EQ(listed, step.listed);
+    if (step.remove != nullptr) {
+      ASSERT_EQ(rmdir(tree.Path(step.remove).c_str()), 0);
+    }
   }
 }
 

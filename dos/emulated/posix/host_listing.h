@@ -84,6 +84,9 @@ class SystemPoints {
 class Reader {
  public:
   Reader();
+  ~Reader();
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
   // Reads `hostPath` into `listing` (cleared first); returns listing.code.
   int16_t Read(const std::string& hostPath, const SystemPoints& system, Listing& listing);
   // Presents `names`, directories of `hostPath`, as a reading of it would
@@ -102,6 +105,7 @@ class Reader {
     uint64_t prefix;  // the first 8 presented bytes, most significant first
     uint32_t index;
   };
+  int OpenDirectory(const std::string& hostPath);
   int16_t ReadEntries(int fd, Listing& listing);
   void Present(const std::string& hostPath, const SystemPoints& system, Listing& listing);
   void PresentWithAliases(const std::string& hostPath, const SystemPoints& system,
@@ -109,6 +113,10 @@ class Reader {
   uint8_t AttributeOf(const std::string& hostPath, const SystemPoints& system, bool mayHoldSystem,
                       std::string_view host, bool directory) const;
 
+  // The directory read last, kept open: the next one is opened from it.
+  int lastFd_ = -1;
+  std::string lastPath_;
+  std::string relative_;
   std::vector<char> buffer_;  // getdents64's
   std::vector<Raw> raw_;
   std::vector<Key> keys_;
