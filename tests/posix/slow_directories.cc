@@ -1,13 +1,16 @@
 // A slow disk for the tests, loaded into q with LD_PRELOAD: opening a
 // directory whose path holds "/slow" takes 60 ms more, so a walk of a few
 // such directories outlasts the half second after which q shows its live
-// count. Only the time is changed, never an answer.
+// count. Only the time is changed, never an answer. A directory opened from
+// another (openat) is judged by the whole path, that of the other first.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/types.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +33,27 @@ int Forward(const char* name, const char* path, int flags, va_list more) {
   return real[which](path, flags, mode);
 }
 
+using OpenAtCall = int (*)(int, const char*, int, ...);
+
+int ForwardAt(const char* name, int dir, const char* path, int flags, va_list more) {
+  static OpenAtCall real[2] = {nullptr, nullptr};
+  const int which = strcmp(name, "openat") == 0 ? 0 : 1;
+  if (real[which] == nullptr) real[which] = reinterpret_cast<OpenAtCall>(dlsym(RTLD_NEXT, name));
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) mode = va_arg(more, mode_t);
+  char whole[8192] = "";
+  if (path != nullptr && path[0] != '/' && dir != AT_FDCWD) {
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+    const ssize_t length = readlink(link, whole, sizeof whole - 1);
+    whole[length > 0 ? length : 0] = 0;
+  }
+  if (path != nullptr) strncat(whole, "/", sizeof whole - strlen(whole) - 1);
+  if (path != nullptr) strncat(whole, path, sizeof whole - strlen(whole) - 1);
+  WaitIfSlow(path == nullptr ? nullptr : whole, flags);
+  return real[which](dir, path, flags, mode);
+}
+
 }  // namespace
 
 extern "C" int open(const char* path, int flags, ...) {
@@ -44,6 +68,22 @@ extern "C" int open64(const char* path, int flags, ...) {
   va_list more;
   va_start(more, flags);
   const int fd = Forward("open64", path, flags, more);
+  va_end(more);
+  return fd;
+}
+
+extern "C" int openat(int dir, const char* path, int flags, ...) {
+  va_list more;
+  va_start(more, flags);
+  const int fd = ForwardAt("openat", dir, path, flags, more);
+  va_end(more);
+  return fd;
+}
+
+extern "C" int openat64(int dir, const char* path, int flags, ...) {
+  va_list more;
+  va_start(more, flags);
+  const int fd = ForwardAt("openat64", dir, path, flags, more);
   va_end(more);
   return fd;
 }

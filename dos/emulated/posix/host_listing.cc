@@ -252,9 +252,17 @@ int16_t Reader::Read(const std::string& hostPath, const SystemPoints& system, Li
   }
   listing.code = ReadEntries(fd, listing);
 #ifdef __linux__
+  // The path first: should it find no memory, no directory is kept open
+  // under another's name.
   if (lastFd_ >= 0) close(lastFd_);
+  lastFd_ = -1;
+  try {
+    lastPath_ = hostPath;
+  } catch (...) {
+    close(fd);
+    throw;
+  }
   lastFd_ = fd;
-  lastPath_ = hostPath;
 #endif
   Present(hostPath, system, listing);
   return listing.code;
