@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <system_error>
 
 namespace read_ahead {
@@ -345,7 +346,17 @@ bool InReadAheadThread() { return inReadAheadThread; }
 
 void Walk::Work() {
   inReadAheadThread = true;
-  host_listing::Reader reader;
+  // A reader's buffer is the first memory a thread takes: one that finds
+  // none stops reading ahead before it claims anything.
+  std::optional<host_listing::Reader> made;
+  try {
+    made.emplace();
+  } catch (const std::bad_alloc&) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    starved_ = true;
+    return;
+  }
+  host_listing::Reader& reader = *made;
   std::string path;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -360,17 +371,25 @@ void Walk::Work() {
     node.state = kReading;
     const uint16_t slot = freeSlots_.back();
     freeSlots_.pop_back();
-    HostOf(node, path);
-    if (recording_) recorded_.push_back(path);
     const uint64_t generation = generation_;
-    lock.unlock();
+    // The path, too, takes memory, and a thread that finds none must end
+    // as below: an exception that left this function would end the process.
     bool read = true;
     try {
-      reader.Read(path, system_, slots_[slot]);
+      HostOf(node, path);
+      if (recording_) recorded_.push_back(path);
     } catch (const std::bad_alloc&) {
       read = false;
     }
-    lock.lock();
+    if (read) {
+      lock.unlock();
+      try {
+        reader.Read(path, system_, slots_[slot]);
+      } catch (const std::bad_alloc&) {
+        read = false;
+      }
+      lock.lock();
+    }
     if (!read) {
       // Out of memory: the directory goes back to the walk, which reads it
       // itself when it comes to it, and this thread ends, its buffers with it.
