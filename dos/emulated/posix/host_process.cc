@@ -347,7 +347,8 @@ void WriteHostHelp() {
       "On this system:\n"
       "q -               goes back where the shell was before, as cd - does\n"
       "q /path, q x/y    a path as cd reads it: from here first, then from the drive's root\n"
-      "q '*doc'          quote a wildcard where the shell would expand it\n"
+      "q '*doc'          quote a wildcard where the shell would expand it; \"*\" fits\n"
+      "                  any run of characters, \"?\" one, as in the shell\n"
       "q -h, --help      shows this screen\n"
       "q --version       shows the version\n"
       "q --init SHELL    prints the shell function for bash, zsh or fish; load it with\n"
@@ -363,6 +364,9 @@ void WriteHostHelp() {
       "unset, C is $HOME and D is /. Now: " +
       drives +
       "\n"
+      "Order: the places nearby, then outward from here: this directory's subtree,\n"
+      "each parent's, the rest of the drive, the other drives; a name found nowhere\n"
+      "ends the run where it began. Q_ORDER=dos searches as DOS does, C first.\n"
       "Q_PROGRESS=0 hides the count a long walk shows on the terminal.\n"
       "Exit status: 0 went there (listed one), 1 found nowhere or stopped, 2 usage or\n"
       "start-up error, 130 Ctrl-C.\n";
