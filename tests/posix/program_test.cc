@@ -531,6 +531,7 @@ TEST_F(Program, ReadsOptionsAndTypedPathsAsALinuxCommandDoes) {
       {"an absolute path whatever the drives", {"/tmp"}, {}, "c/home/user", 0, "", "", "/tmp"},
       {"here before the root", {"tmp"}, {}, "c/home/user", 0, "", "", "c/home/user/tmp"},
       {"the root when not here", {"tmp"}, {}, "c/usr", 0, "", "", "c/tmp"},
+      {"here before the root, in any case", {"TMP"}, {}, "c/home/user", 0, "", "", "c/home/user/tmp"},
       {"dot stays", {"."}, {}, "c/home/user", 0, "", "", "c/home/user"},
       {"dot dot goes up", {".."}, {}, "c/home/user", 0, "", "", "c/home"},
       {"./x from here", {"./Documents"}, {}, "c/home/user", 0, "", "", "c/home/user/Documents"},

@@ -571,6 +571,12 @@ int main(int argc, char** argv) {
   if (arguments.size() == 1 && !arguments[0].empty() && !host_texts::IsSwitchWord(arguments[0])) {
     const std::string logical = typed_path::Lexical(logicalStart, arguments[0]);
     if (typed_path::CanEnter(logical)) EnterTyped(logical);
+    // Not there as typed: the same path from here in any case, as the
+    // drives present names, still before the DOS program tries it from the
+    // drive's root.
+    const std::string& typed = arguments[0];
+    const bool fromHere = typed[0] != '/' && !(typed.size() >= 2 && typed[1] == ':');
+    if (fromHere && machine::ChangeDirectory(host_texts::CommandTail({typed})) == 0) EndProgram();
   }
   RunCommand();
 }
