@@ -34,6 +34,7 @@ if [[ $status -ne 0 ]]; then
   echo
 fi
 
+# One line per label ctest knows; these read better than the label itself.
 declare -A suite=(
   [core]="core, freestanding"
   [simulated]="simulated machine"
@@ -60,10 +61,10 @@ summary() { # summary TITLE NAMES
     printf '%-22s %4d passed, %d Failed\n' "$1" "$((total - failures))" "$failures"
   fi
 }
-for label in core simulated host program dosbox shell sanitizers fuzz; do
+for label in $(ctest --test-dir build --print-labels | sed -n 's/^  //p'); do
   names=$(test_names "$label")
   labelled+=$names$'\n'
-  summary "${suite[$label]}" "$names"
+  summary "${suite[$label]:-$label}" "$names"
 done
 summary "others" "$(grep -Fxv -f <(grep . <<<"$labelled") <<<"$all" || true)"
 total=$(grep -c . <<<"$all")

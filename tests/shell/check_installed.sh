@@ -7,6 +7,8 @@
 # bin/q on the PATH. Prints each failure; exits 1 when there is one.
 set -euo pipefail
 prefix=$1
+# The default drives, whatever the caller's environment sets.
+unset Q_DRIVES Q_DRIVE_DIRS
 help_line='Q /HELP           produces this help screen'
 failures=0
 
