@@ -5,6 +5,8 @@
 // by drive too, as DOS searches, to show what the plan changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -146,8 +148,7 @@ TEST(NearestFirstWalk, ListsEachDirectoryOnceOutwardFromHere) {
                      "C:\\A", "C:\\A\\X", "C:\\", "C:\\Y", "D:\\", "D:\\E"}));  // outward
   EXPECT_EQ(memory_storage::Queued(),
             (Listing{"C:\\A\\B\\C1", "C:\\A\\B\\C2", "C:\\A\\X", "C:\\Y", "D:\\E"}));
-  EXPECT_EQ(scripted_console::WalkListings(),
-            Listing(run.listed.begin() + 4, run.listed.end()))
+  EXPECT_EQ(scripted_console::WalkListings(), Listing(run.listed.begin() + 4, run.listed.end()))
       << "the platform is told each listing of the walk as it comes, the quick look's none";
   ASSERT_EQ(scripted_console::NotedOutcomes().size(), 1u);
   EXPECT_EQ(scripted_console::NotedOutcomes()[0].subject, "ZZZ");
@@ -196,6 +197,39 @@ TEST(NearestFirstWalk, TheQuickLookMaskHidesNoFit) {
               c.mask)
         << c.tail;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The level's waiting matches are kept up to the table's room (100); past it
+// they are taken as met, so the order bends and none is lost.
+TEST(NearestFirstWalk, PastAHundredWaitingMatchesNoneIsLost) {
+  sim::Sim machine{"C:\\W\\A", "C:\\W\\B\\TYPE"};
+  for (int i = 1; i <= 150; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "C:\\W\\A\\TYPE%03d", i);
+    machine.Dir(name);
+  }
+  machine.Cwd("C:\\W").Keys(std::string(151, 'C'));
+  scripted_console::ChooseSearchPlan(SearchPlan::kNearestFirst);
+  const sim::RunResult run = machine.Run("TYPE /A");
+  std::vector<std::string> offered;
+  for (size_t at = run.output.find("C:\\W\\"); at != std::string::npos;
+       at = run.output.find("C:\\W\\", at + 1)) {
+    offered.push_back(run.output.substr(at, run.output.find('>', at) - at));
+  }
+  ASSERT_EQ(offered.size(), 151u);
+  // Past the room, as met: the 101st to the 150th, then the exact one, then
+  // the hundred that waited.
+  EXPECT_EQ(offered[0], "C:\\W\\A\\TYPE101");
+  EXPECT_EQ(offered[49], "C:\\W\\A\\TYPE150");
+  EXPECT_EQ(offered[50], "C:\\W\\B\\TYPE");
+  EXPECT_EQ(offered[51], "C:\\W\\A\\TYPE001");
+  EXPECT_EQ(offered[150], "C:\\W\\A\\TYPE100");
+  std::sort(offered.begin(), offered.end());
+  EXPECT_EQ(std::unique(offered.begin(), offered.end()), offered.end()) << "each once";
 }
 
 }  // namespace
