@@ -68,6 +68,39 @@ __q_run() {
 # The names this file has defined, for the quoting at Enter.
 declare -ga __q_names
 
+# The program each name defined here runs, for its completion.
+declare -gA __q_programs
+
+# __q_complete NAME WORD PREVIOUS: Tab after one of the names defined here.
+# A word that is a path (it holds "/" or begins with "." or "~"), or no word
+# yet, completes as cd's does: directories. The first word otherwise comes
+# from the program's own search, as `q --list` writes it: the nearest
+# matches first, at most a screenful of them, within Q_COMPLETE_MS
+# milliseconds (200), so that the prompt never waits long.
+__q_complete() {
+  local program=${__q_programs[$1]-} word=$2 max=$((${LINES:-24} - 2))
+  COMPREPLY=()
+  if [[ -z $program || $COMP_CWORD -ne 1 || -z $word || $word == */* || $word == [.~]* ||
+    $word == -* ]]; then
+    compopt -o dirnames 2>/dev/null
+    return 0
+  fi
+  # As typed, less the quoting a person puts around a name.
+  word=${word#[\'\"]}
+  word=${word//\\/}
+  [[ $max -ge 1 ]] || max=1
+  compopt -o nosort 2>/dev/null
+  local path
+  while IFS= read -r -d '' path; do
+    COMPREPLY+=("$(printf '%q' "$path")")
+  done < <(Q_PROGRESS=0 "$program" --list -0 --max "$max" \
+    --time-limit "${Q_COMPLETE_MS:-200}" -- "$word" 2>/dev/null)
+  # Several paths share no more than their beginning, which would replace
+  # the word typed; an empty one beside them keeps the word until one is
+  # chosen.
+  [[ ${#COMPREPLY[@]} -lt 2 ]] || COMPREPLY+=('')
+}
+
 # __q_quote_line: in READLINE_LINE, wraps in single quotes each argument of
 # a call of one of __q_names that holds "*", "?" or "[" and nothing else that
 # bash would read specially (quotes, "\", "$", "`", "~", "{", "}", "!"). It
@@ -275,6 +308,8 @@ __q_define() {
   unalias -- "$name" 2>/dev/null
   # Only this file's own text and the %q-quoted path are evaluated.
   eval "function $name { __q_run $(printf '%q' "$program") \"\$@\"; }"
+  __q_programs[$name]=$program
+  complete -F __q_complete -- "$name"
   local known
   for known in "${__q_names[@]}"; do
     [[ $known == "$name" ]] && name=''

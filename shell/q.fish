@@ -82,6 +82,33 @@ function $__q_name -V __q_program -d 'Go to a directory named in full or in part
     return $result
 end
 
+function __q_complete_$__q_name -V __q_program
+    __q_complete $__q_program
+end
+complete -c $__q_name -f -k -a "(__q_complete_$__q_name)"
+
+# __q_complete PROGRAM: Tab after one of the functions defined here. A word
+# that is a path (it holds "/" or begins with "." or "~"), or no word yet,
+# completes as cd's does: directories. The first word otherwise comes from
+# the program's own search, as `q --list` writes it: the nearest matches
+# first, at most a screenful of them, within Q_COMPLETE_MS milliseconds
+# (200), so that the prompt never waits long.
+function __q_complete
+    set -l program $argv[1]
+    set -l word (commandline -ct)
+    set -l plain (string unescape -- $word 2>/dev/null); or set plain $word
+    set -l before (commandline -opc)
+    if test (count $before) -ne 1; or test -z "$plain"; or string match -qr '^[.~-]|/' -- $plain
+        __fish_complete_directories $word
+        return
+    end
+    set -l max 22
+    set -q LINES; and test "$LINES" -gt 2 2>/dev/null; and set max (math $LINES - 2)
+    set -l ms 200
+    set -q Q_COMPLETE_MS; and set ms $Q_COMPLETE_MS
+    Q_PROGRESS=0 $program --list -0 --max $max --time-limit $ms -- $plain 2>/dev/null | string split0
+end
+
 # __q_give_back KEYS: the keys typed during a walk, as the next command
 # line: their text, with the characters that Backspace took back gone and
 # escape sequences (arrows and the like) left out; when they end with Enter,

@@ -97,6 +97,37 @@ __q_define() {
   # Only this file's own text and the quoted path are evaluated.
   eval "function $name { __q_run ${(q)program} \"\$@\"; __q_finish \$?; }"
   alias -- "$name=noglob $name"
+  # Completion needs compinit, which ~/.zshrc runs before loading this.
+  eval "function __q_complete_$name { __q_complete ${(q)program}; }"
+  if (( $+functions[compdef] )); then
+    compdef "__q_complete_$name" "$name"
+  fi
+}
+
+# __q_complete PROGRAM: Tab after one of the names defined here. A word that
+# is a path (it holds "/" or begins with "." or "~"), or no word yet,
+# completes as cd's does: directories. The first word otherwise comes from
+# the program's own search, as `q --list` writes it: the nearest matches
+# first and in that order, at most a screenful of them, within
+# Q_COMPLETE_MS milliseconds (200), so that the prompt never waits long.
+__q_complete() {
+  local program=$1 word=${(Q)PREFIX} max=$(( ${LINES:-24} - 2 ))
+  if (( CURRENT != 2 )) || [[ -z $word || $word == */* || $word == [.~]* || $word == -* ]]; then
+    _path_files -/
+    return
+  fi
+  (( max >= 1 )) || max=1
+  local -a paths
+  paths=("${(@0)$(Q_PROGRESS=0 $program --list -0 --max $max \
+    --time-limit ${Q_COMPLETE_MS:-200} -- $word 2>/dev/null)}")
+  paths=(${paths:#})
+  (( $#paths )) || return 1
+  # -U: the paths stand for the word, which none of them begins with; -V:
+  # in the search's order. Several share no more than their beginning, which
+  # would replace the word typed with a part of a path: the nearest, where
+  # q would go, comes instead, the others listed, and Tab goes through them.
+  compadd -U -V q-matches -- $paths
+  (( $#paths == 1 )) || compstate[insert]=menu
 }
 
 # __q_give_back: at the start of the line editor, the keys a call kept, read

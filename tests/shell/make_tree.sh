@@ -27,6 +27,9 @@ add dollar 'c/$(touch pwned)`touch pwned`'
 add leadblank 'c/ lead'
 add sub c/sub
 add box c/sub/box
+# Found by Tab: zqtarget only by the walk, zqdir beside the file zqfile.
+add zqtarget c/sub/deep/zqtarget
+add zqdir c/start/zqdir
 add d d
 add semi 'd/per%cent;semi'
 add deeper 'd/per%cent;semi/deeper'
@@ -34,4 +37,4 @@ add deeper 'd/per%cent;semi/deeper'
 ln -s ../sub/box "$root/c/start/link"
 # Bait for the shell's own pathname expansion: *ox and b?x match these
 # files in the start directory, and no directory begins with FOX or BAX.
-touch -- "$root/c/start/fox" "$root/c/start/bax"
+touch -- "$root/c/start/fox" "$root/c/start/bax" "$root/c/start/zqfile"

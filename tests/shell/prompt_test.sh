@@ -41,6 +41,7 @@ case $shell in
     mkdir "$scratch/zsh"
     printf '%s\n' 'PS1="$ "' \
       'precmd() { print -r -- "<$? $(cat .id 2>/dev/null || echo none)>" }' \
+      'autoload -Uz compinit && compinit -u -D' \
       'eval "$("$Q_PROGRAM" --init zsh)"' \
       "Q_PROGRAM='$waiting' source '$shell_file' qw" >"$scratch/zsh/.zshrc"
     export ZDOTDIR=$scratch/zsh
@@ -77,10 +78,12 @@ wait_for_mark() {
 }
 
 # Types a line and then Enter, and waits for the mark that follows it. A
-# " ⏎ " in the line is an Enter typed within it, for a line that goes on.
+# " ⏎ " in the line is an Enter typed within it, for a line that goes on,
+# and a "⇥" the Tab key.
 type_line() {
   seen=''
-  printf '%s' "${1// ⏎ /$'\r'}" >&"$to_shell"
+  local line=${1// ⏎ /$'\r'}
+  printf '%s' "${line//⇥/$'\t'}" >&"$to_shell"
   printf '\r' >&"$to_shell"
   wait_for_mark || { printf 'not ok: %s: %s: no answer; saw %q\n' "$shell" "$1" "$seen"; exit 1; }
 }
