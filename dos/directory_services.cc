@@ -36,7 +36,7 @@ void DirService() {
 
 void FindEntry() {
   state.result = 0;
-  // Only a find first reads the specification; a find next goes on with the
+  // Only a find first reads the path and mask; a find next goes on with the
   // enumeration the last one began, so its spec is left as that one made it.
   if (state.op == 1) {
     Assign(state.spec, state.root);
