@@ -7,7 +7,9 @@
 // of cases from a generated batch file: mount the case's drives, set their
 // directories, stuff its keys, run Q with its output (and input) redirected
 // to files on the host directory Y:, then write the current directory of
-// every drive to files with CD. PROBE.COM records the vectors, the break
+// every drive to files with CD. PROBE.COM (run as Y:\P.COM, a name as long
+// as Y:\Q.COM's, so that DOS loads both at the same segment) records the
+// vectors, the break
 // checking and the largest free memory block before and after Q, so every
 // case also checks that Q put them back; a CD-ROM image must come out byte
 // for byte as it went in. The files are compared after DOSBox has ended.
@@ -49,6 +51,10 @@ struct Options {
   std::string dosbox = "dosbox";
   bool builtIn = false;
   bool keep = false;  // keep the work files even when every case passed
+  // With both set, the README's figure of the queue's room under DOSBox is
+  // checked against the memory that DOSBox gives a program started as Q is.
+  std::string readme;
+  std::string symbols;
   std::vector<std::string> inputs;
 };
 
@@ -89,7 +95,7 @@ bool CaseLines(const Case& c, size_t index, const DiskBuilder& disks, std::strin
   for (const auto& [drive, dir] : c.startDirs) b << drive << ":\r\nCD " << dir.substr(2) << "\r\n";
   b << c.startDrive << ":\r\n";
   // Break checking on, so that putting it back is seen.
-  b << "Y:\\PROBE.COM B > Y:\\R\\" << n << ".PRE\r\n";
+  b << "Y:\\P.COM B > Y:\\R\\" << n << ".PRE\r\n";
   if (!c.dosVersion.empty()) b << "VER SET " << c.dosVersion << "\r\n";
   // STUFF.COM always runs: it also empties the buffer of keys left over.
   b << "Y:\\STUFF.COM";
@@ -104,7 +110,7 @@ bool CaseLines(const Case& c, size_t index, const DiskBuilder& disks, std::strin
   if (c.hasStdin) b << " < Y:\\K\\" << n << ".IN";
   b << " > Y:\\R\\" << n << ".OUT\r\n";
   if (!c.dosVersion.empty()) b << "VER SET 5 0\r\n";
-  b << "Y:\\PROBE.COM > Y:\\R\\" << n << ".PST\r\n";
+  b << "Y:\\P.COM > Y:\\R\\" << n << ".PST\r\n";
   b << "CD > Y:\\R\\" << n << ".CUR\r\n";
   for (char drive : c.drives) b << drive << ":\r\nCD > Y:\\R\\" << n << drive << ".DIR\r\n";
   b << "Y:\r\n";
@@ -479,6 +485,37 @@ bool CollectCases(const Options& options, std::vector<Case>& cases) {
   return true;
 }
 
+// The queue runs from Q's __queue_start to the end of its memory block. A
+// probe started as Q is (same folder, a name as long) is loaded where Q is,
+// keeps 64 KB (1000h paragraphs) and finds the rest of the block free, so
+// the block is that and the free paragraphs the probe reports.
+std::string CheckQueueRoom(const Options& options, const std::vector<Case>& cases,
+                           const std::vector<bool>& runs, const std::string& results) {
+  bool exists;
+  const std::string symbols = ReadFile(options.symbols, exists);
+  const size_t name = symbols.find(" __queue_start\n");
+  if (!exists || name == std::string::npos || name < 9) {
+    return "  no __queue_start in " + options.symbols + "\n";
+  }
+  const unsigned long queueStart = std::stoul(symbols.substr(name - 10, 8), nullptr, 16);
+  std::string probe;
+  for (size_t i = 0; i < cases.size() && probe.empty(); ++i) {
+    if (runs[i]) probe = ReadFile(results + "/" + Number(i) + ".PRE", exists);
+  }
+  const size_t free = probe.find(" M");
+  if (free == std::string::npos) return "  no probe reported the free memory\n";
+  const unsigned long paragraphs = std::stoul(probe.substr(free + 2, 4), nullptr, 16) + 0x1000;
+  const unsigned long room = paragraphs * 16 - queueStart;
+  std::string grouped = std::to_string(room);
+  for (int at = static_cast<int>(grouped.size()) - 3; at > 0; at -= 3) grouped.insert(at, ",");
+  const std::string readme = ReadFile(options.readme, exists);
+  const std::string expected = grouped + " bytes for its queue under DOSBox";
+  if (readme.find(expected) == std::string::npos) {
+    return "  " + options.readme + " should say \"" + expected + "\"\n";
+  }
+  return "";
+}
+
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -501,6 +538,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.builtIn = true;
     } else if (arg == "--keep") {
       options.keep = true;
+    } else if (arg == "--readme") {
+      if (!value(options.readme)) return false;
+    } else if (arg == "--symbols") {
+      if (!value(options.symbols)) return false;
     } else {
       options.inputs.push_back(arg);
     }
@@ -532,7 +573,7 @@ int Main(int argc, char** argv) {
   for (const char* sub : {"/Y", "/Y/I", "/Y/K", "/Y/R", "/H"}) MakeDirectory(work + sub);
   for (const auto& [from, to] :
        {std::pair{options.q, "/Y/Q.COM"}, std::pair{options.stuff, "/Y/STUFF.COM"},
-        std::pair{options.probe, "/Y/PROBE.COM"}}) {
+        std::pair{options.probe, "/Y/P.COM"}}) {
     bool exists;
     const std::string bytes = ReadFile(from, exists);
     if (!exists) {
@@ -585,6 +626,13 @@ int Main(int argc, char** argv) {
       std::cout << (ok ? "ok     " : "FAILED ") << options.disks << " " << cases[i].name << "\n"
                 << verdicts[i];
     }
+  }
+  if (!options.readme.empty()) {
+    const std::string verdict = CheckQueueRoom(options, cases, runs, work + "/Y/R");
+    (verdict.empty() ? passed : failed) += 1;
+    std::cout << (verdict.empty() ? "ok     " : "FAILED ") << options.disks
+              << " the README's room of the queue under DOSBox\n"
+              << verdict;
   }
   if (failed == 0 && !options.keep) {
     Run({"rm", "-rf", work}, "/dev/null");
