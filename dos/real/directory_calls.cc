@@ -12,11 +12,7 @@
 // The storage of the two calls; one instance each for the whole process. The
 // trap (entry.S) writes criticalCode from inside DOS, hence C names and volatile.
 extern "C" {
-struct FarPointer {
-  uint16_t offset;
-  uint16_t segment;
-};
-FarPointer savedHandler;         // the interrupt 24h vector in force when the call began
+uint32_t savedHandler;           // the interrupt 24h vector in force when the call began (segment high)
 volatile uint16_t criticalCode;  // 0, or the code that the trap was handed
 uint8_t findArea[43];            // the transfer area of find first and find next
 void CriticalErrorTrap();
@@ -36,19 +32,18 @@ constexpr uint16_t kAttributeOffset = 21;
 constexpr uint16_t kVectorTable = 0x0000;
 constexpr uint16_t kCriticalErrorEntry = kCriticalErrorVector * 4;
 
-uint32_t AsVector(FarPointer pointer) {
-  return static_cast<uint32_t>(pointer.segment) << 16 | pointer.offset;
-}
+// The trap as a vector, segment in the high word: the same for the whole run.
+uint32_t trapVector;
 
 void InstallTrap() {
-  const uint32_t trap = static_cast<uint32_t>(dos::CodeSegment()) << 16 |
-                        dos::Offset(reinterpret_cast<const void*>(&CriticalErrorTrap));
-  const uint32_t previous = dos::ExchangeFarDword(kVectorTable, kCriticalErrorEntry, trap);
-  savedHandler.offset = static_cast<uint16_t>(previous);
-  savedHandler.segment = static_cast<uint16_t>(previous >> 16);
+  if (trapVector == 0) {
+    trapVector = static_cast<uint32_t>(dos::CodeSegment()) << 16 |
+                 dos::Offset(reinterpret_cast<const void*>(&CriticalErrorTrap));
+  }
+  savedHandler = dos::ExchangeFarDword(kVectorTable, kCriticalErrorEntry, trapVector);
 }
 
-void RemoveTrap() { dos::ExchangeFarDword(kVectorTable, kCriticalErrorEntry, AsVector(savedHandler)); }
+void RemoveTrap() { dos::ExchangeFarDword(kVectorTable, kCriticalErrorEntry, savedHandler); }
 
 // The result rule: a critical-error code wins over whatever DOS reported;
 // otherwise a failure is 256 + DOS's error code.
@@ -108,24 +103,22 @@ void WalkListing(int16_t, const uint8_t*, uint16_t) {}
 
 void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, int16_t& result) {
   InstallTrap();
-  bool failed;
+  bool failed = true;
   uint16_t error = kBadFunction;
+  // Set disk transfer area raises no critical error, so one clearing serves
+  // the request that follows it.
   criticalCode = 0;
-  if (op == 1) {
+  if (op == 2) {
+    // No transfer area is set: find next continues in the one that the last
+    // find first filled, whatever ran in between.
+    failed = dos::FindNext(error);
+  } else if (op == 1) {
     dos::SetTransferArea(findArea);
-    criticalCode = 0;
     if (dos::RefusedFind(spec.bytes)) {
-      failed = true;
       error = dos::kPathNotFound;
     } else {
       failed = dos::FindFirst(spec.bytes, static_cast<uint16_t>(attribute), error);
     }
-  } else if (op == 2) {
-    // No transfer area is set: find next continues in the one that the last
-    // find first filled, whatever ran in between.
-    failed = dos::FindNext(error);
-  } else {
-    failed = true;
   }
   result = ResultOf(failed, error);
   if (result == 0) {
