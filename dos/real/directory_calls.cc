@@ -32,6 +32,18 @@ constexpr uint16_t kAttributeOffset = 21;
 constexpr uint16_t kVectorTable = 0x0000;
 constexpr uint16_t kCriticalErrorEntry = kCriticalErrorVector * 4;
 
+using UnalignedWord = uint32_t __attribute__((may_alias, aligned(1)));
+
+void CopyNameField(uint8_t* to, const uint8_t* from) {
+  static_assert(kNameBytes == 13, "the name field is 13 bytes");
+  auto* words = reinterpret_cast<UnalignedWord*>(to);
+  const auto* source = reinterpret_cast<const UnalignedWord*>(from);
+  words[0] = source[0];
+  words[1] = source[1];
+  words[2] = source[2];
+  to[12] = from[12];
+}
+
 // The trap as a vector, segment in the high word: the same for the whole run.
 uint32_t trapVector;
 
@@ -72,7 +84,7 @@ void DosDirCall(int16_t& op, int16_t& drive, Text& path, int16_t& result) {
         if (failed || criticalCode != 0) break;
       }
       criticalCode = 0;
-      if (dos::RefusedChange(path.bytes)) {
+      if (dos::RefusedChange(path.bytes, path.length)) {
         failed = true;
         error = dos::kPathNotFound;
         break;
@@ -114,7 +126,7 @@ void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, i
     failed = dos::FindNext(error);
   } else if (op == 1) {
     dos::SetTransferArea(findArea);
-    if (dos::RefusedFind(spec.bytes)) {
+    if (dos::RefusedFind(spec.bytes, spec.length)) {
       error = dos::kPathNotFound;
     } else {
       failed = dos::FindFirst(spec.bytes, static_cast<uint16_t>(attribute), error);
@@ -122,8 +134,9 @@ void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, i
   }
   result = ResultOf(failed, error);
   if (result == 0) {
-    // A fixed 13 bytes: the compiler copies them in a few moves.
-    __builtin_memcpy(entryName.bytes, findArea + kNameOffset, kNameBytes);
+    // Three double words and a byte: a string move would cost DOSBox a cycle
+    // a byte, and this runs for every entry of a walk.
+    CopyNameField(entryName.bytes, findArea + kNameOffset);
     entryName.length = kNameBytes;
     attribute = findArea[kAttributeOffset];
   }

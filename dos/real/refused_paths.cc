@@ -8,7 +8,6 @@
 
 #include "dos/real/far_memory.h"
 #include "dos/real/interrupts.h"
-#include "dos/real/platform_limits.h"
 
 namespace dos {
 namespace {
@@ -18,11 +17,10 @@ uint8_t currentDirectory[64];  // 47h's answer: at most 63 bytes and a NUL
 bool IsSeparator(uint8_t c) { return c == '\\' || c == '/'; }
 
 // Every find first of a walk passes through here, so the scans are string
-// instructions: a path handed to DOS ends in NUL within a text's capacity.
-uint16_t LengthOf(const uint8_t* path) {
-  const void* nul = NearFind(path, 0, kTextCapacity + 1);
-  return nul == nullptr ? kTextCapacity
-                        : static_cast<uint16_t>(static_cast<const uint8_t*>(nul) - path);
+// instructions, bounded by the text's own length.
+uint16_t LengthOf(const uint8_t* path, uint16_t length) {
+  const void* nul = NearFind(path, 0, length);
+  return nul == nullptr ? length : static_cast<uint16_t>(static_cast<const uint8_t*>(nul) - path);
 }
 
 // True when the `length` bytes at `path` hold ".." anywhere.
@@ -86,15 +84,17 @@ bool ClimbsAboveRoot(const uint8_t* path, uint16_t length) {
 
 }  // namespace
 
-bool RefusedChange(const uint8_t* path) {
-  const uint16_t length = LengthOf(path);
+bool RefusedChange(const uint8_t* path, uint16_t bound) {
+  const uint16_t length = LengthOf(path, bound);
   if (NearFind(path, '*', length) != nullptr || NearFind(path, '?', length) != nullptr) return true;
   return ClimbsAboveRoot(path, length);
 }
 
-bool RefusedFind(const uint8_t* spec) {
-  const uint16_t length = LengthOf(spec);
-  if (!HoldsTwoDots(spec, length)) return false;
+bool RefusedFind(const uint8_t* spec, uint16_t bound) {
+  // The specification's NUL is its last byte (FindEntry appends it), so the
+  // text's length bounds the scan for dots without a scan for the NUL.
+  if (!HoldsTwoDots(spec, bound)) return false;
+  const uint16_t length = LengthOf(spec, bound);
   uint16_t directory = length >= 2 && spec[1] == ':' ? 2 : 0;
   for (uint16_t i = 0; i < length; ++i) {
     if (IsSeparator(spec[i])) directory = i;

@@ -12,12 +12,13 @@ namespace dos {
 // DOS's error code for both refusals.
 constexpr uint16_t kPathNotFound = 3;
 
-// True when the NUL-terminated path of a change of directory holds a wildcard
-// or climbs above its drive's root with "..".
-bool RefusedChange(const uint8_t* path);
+// True when the path of a change of directory holds a wildcard or climbs
+// above its drive's root with "..". `length` bytes at most are read; the
+// path ends there or at its NUL.
+bool RefusedChange(const uint8_t* path, uint16_t length);
 
-// True when the directory part of the NUL-terminated find specification (all
-// before its last component, the mask) climbs above its drive's root.
-bool RefusedFind(const uint8_t* spec);
+// True when the directory part of the find specification (all before its
+// last component, the mask) climbs above its drive's root. `length` as above.
+bool RefusedFind(const uint8_t* spec, uint16_t length);
 
 }  // namespace dos
