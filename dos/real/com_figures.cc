@@ -1,11 +1,13 @@
 // Writes Q.COM's figures for the README from the build itself: the size of
 // the program file, the segment's use and the least memory from the link's
-// symbols, and the pools from the sizes the DOS build is compiled with. The
-// build runs it after every link (build/qcom_figures.md); with --check it
-// compares the README's block of figures with what it would write instead, so
-// that no figure there is copied by hand.
+// symbols, the pools from the sizes the DOS build is compiled with, and the
+// queue's room under DOSBox from the memory DOSBox gives a program (a figure
+// the DOSBox suite measures and checks). The build runs it after every link
+// (build/qcom_figures.md); with --check it compares the README's block of
+// figures with what it would write, and with --write it puts them there, so
+// that no figure is copied by hand.
 //
-// Usage: com_figures Q.COM SYMBOLS [--check README]
+// Usage: com_figures Q.COM SYMBOLS [--check README | --write README]
 // SYMBOLS is `nm` of the linked ELF file. Exit status: 0, or 1 when the
 // README's block differs (the block it should hold goes to standard error).
 #include <sys/stat.h>
@@ -20,6 +22,12 @@
 #include "dos/real/platform_limits.h"
 
 namespace {
+
+// The memory block DOSBox 0.74 gives a program started from the suite's Y:
+// with 16 MB and a hard disk mounted, from its program segment prefix to the
+// block's end. The DOSBox suite's hard-disk run measures it and fails when
+// it changes.
+constexpr unsigned long kDosboxBlockBytes = 648896;
 
 const char kBegin[] = "<!-- Q.COM figures from the build: begin -->";
 const char kEnd[] = "<!-- Q.COM figures from the build: end -->";
@@ -50,6 +58,8 @@ std::string Block(unsigned long fileBytes, std::map<std::string, unsigned long>&
       << "| the least memory Q runs in | " << Grouped(least) << " |\n"
       << "| the queue's least room, beyond the stack | "
       << Grouped(least - symbols["__queue_start"]) << " |\n"
+      << "| the queue's room under DOSBox (16 MB, a hard disk mounted) | "
+      << Grouped(kDosboxBlockBytes - symbols["__queue_start"]) << " |\n"
       << "| a text | " << Grouped(kTextCapacity) << " |\n"
       << "| the pool of `parts` | " << Grouped(kPartsPoolBytes) << " |\n"
       << "| the pool of offered paths | " << Grouped(kOfferedPoolBytes) << " |\n"
@@ -60,8 +70,9 @@ std::string Block(unsigned long fileBytes, std::map<std::string, unsigned long>&
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--check")) {
-    std::cerr << "usage: com_figures Q.COM SYMBOLS [--check README]\n";
+  const std::string mode = argc == 5 ? argv[3] : "";
+  if (argc != 3 && !(argc == 5 && (mode == "--check" || mode == "--write"))) {
+    std::cerr << "usage: com_figures Q.COM SYMBOLS [--check README | --write README]\n";
     return 2;
   }
   struct stat info;
@@ -82,16 +93,22 @@ int main(int argc, char** argv) {
   std::ifstream in(argv[4]);
   std::ostringstream text;
   text << in.rdbuf();
-  const std::string readme = text.str();
+  std::string readme = text.str();
   const size_t begin = readme.find(kBegin);
   const size_t end = readme.find(kEnd);
   if (begin == std::string::npos || end == std::string::npos || end < begin) {
     std::cerr << argv[4] << " holds no block of Q.COM figures; it should hold:\n" << block;
     return 1;
   }
-  const std::string held = readme.substr(begin, end + sizeof kEnd - 1 - begin) + "\n";
-  if (held != block) {
-    std::cerr << argv[4] << "'s Q.COM figures are not the build's; put there:\n" << block;
+  const size_t length = end + sizeof kEnd - 1 - begin + 1;  // with the line's end
+  if (mode == "--write") {
+    readme.replace(begin, length, block);
+    std::ofstream(argv[4], std::ios::binary) << readme;
+    return 0;
+  }
+  if (readme.compare(begin, length, block) != 0) {
+    std::cerr << argv[4] << "'s Q.COM figures are not the build's. To write them there:\n"
+              << "  cmake --build build --target q_com_readme_figures\nThey are:\n" << block;
     return 1;
   }
   return 0;

@@ -488,30 +488,37 @@ bool CollectCases(const Options& options, std::vector<Case>& cases) {
 // The queue runs from Q's __queue_start to the end of its memory block. A
 // probe started as Q is (same folder, a name as long) is loaded where Q is,
 // keeps 64 KB (1000h paragraphs) and finds the rest of the block free, so
-// the block is that and the free paragraphs the probe reports.
+// the block is that and the free paragraphs the probe reports. The README's
+// figures (written by the build's com_figures from the block's size) must
+// name the room that leaves.
 std::string CheckQueueRoom(const Options& options, const std::vector<Case>& cases,
                            const std::vector<bool>& runs, const std::string& results) {
   bool exists;
   const std::string symbols = ReadFile(options.symbols, exists);
   const size_t name = symbols.find(" __queue_start\n");
-  if (!exists || name == std::string::npos || name < 9) {
+  if (!exists || name == std::string::npos || name < 10) {
     return "  no __queue_start in " + options.symbols + "\n";
   }
   const unsigned long queueStart = std::stoul(symbols.substr(name - 10, 8), nullptr, 16);
   std::string probe;
+  // Each drive DOSBox mounts takes some of its memory: the figure is that of
+  // one hard disk, drive C alone.
   for (size_t i = 0; i < cases.size() && probe.empty(); ++i) {
-    if (runs[i]) probe = ReadFile(results + "/" + Number(i) + ".PRE", exists);
+    if (runs[i] && cases[i].drives == "C") {
+      probe = ReadFile(results + "/" + Number(i) + ".PRE", exists);
+    }
   }
   const size_t free = probe.find(" M");
   if (free == std::string::npos) return "  no probe reported the free memory\n";
-  const unsigned long paragraphs = std::stoul(probe.substr(free + 2, 4), nullptr, 16) + 0x1000;
-  const unsigned long room = paragraphs * 16 - queueStart;
-  std::string grouped = std::to_string(room);
+  const unsigned long block = (std::stoul(probe.substr(free + 2, 4), nullptr, 16) + 0x1000) * 16;
+  std::string grouped = std::to_string(block - queueStart);
   for (int at = static_cast<int>(grouped.size()) - 3; at > 0; at -= 3) grouped.insert(at, ",");
   const std::string readme = ReadFile(options.readme, exists);
-  const std::string expected = grouped + " bytes for its queue under DOSBox";
+  const std::string expected =
+      "| the queue's room under DOSBox (16 MB, a hard disk mounted) | " + grouped + " |";
   if (readme.find(expected) == std::string::npos) {
-    return "  " + options.readme + " should say \"" + expected + "\"\n";
+    return "  " + options.readme + " should hold \"" + expected + "\": DOSBox gives a program " +
+           std::to_string(block) + " bytes (com_figures.cc's kDosboxBlockBytes)\n";
   }
   return "";
 }
