@@ -3,13 +3,14 @@
 // symbols, the pools from the sizes the DOS build is compiled with, and the
 // queue's room under DOSBox from the memory DOSBox gives a program (a figure
 // the DOSBox suite measures and checks). The build runs it after every link
-// (build/qcom_figures.md); with --check it compares the README's block of
-// figures with what it would write, and with --write it puts them there, so
-// that no figure is copied by hand.
+// (build/qcom_figures.md) and, with --write, puts them into the README's
+// block of figures when they differ from what it holds, so that no figure
+// there is copied by hand.
 //
-// Usage: com_figures Q.COM SYMBOLS [--check README | --write README]
+// Usage: com_figures Q.COM SYMBOLS [--write README]
 // SYMBOLS is `nm` of the linked ELF file. Exit status: 0, or 1 when the
-// README's block differs (the block it should hold goes to standard error).
+// README has no block of figures (the block it should hold goes to standard
+// error).
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -70,9 +71,8 @@ std::string Block(unsigned long fileBytes, std::map<std::string, unsigned long>&
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string mode = argc == 5 ? argv[3] : "";
-  if (argc != 3 && !(argc == 5 && (mode == "--check" || mode == "--write"))) {
-    std::cerr << "usage: com_figures Q.COM SYMBOLS [--check README | --write README]\n";
+  if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--write")) {
+    std::cerr << "usage: com_figures Q.COM SYMBOLS [--write README]\n";
     return 2;
   }
   struct stat info;
@@ -101,15 +101,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const size_t length = end + sizeof kEnd - 1 - begin + 1;  // with the line's end
-  if (mode == "--write") {
+  // Rewritten only when a figure changed, so that a build leaves the file
+  // alone otherwise.
+  if (readme.compare(begin, length, block) != 0) {
     readme.replace(begin, length, block);
     std::ofstream(argv[4], std::ios::binary) << readme;
-    return 0;
-  }
-  if (readme.compare(begin, length, block) != 0) {
-    std::cerr << argv[4] << "'s Q.COM figures are not the build's. To write them there:\n"
-              << "  cmake --build build --target q_com_readme_figures\nThey are:\n" << block;
-    return 1;
   }
   return 0;
 }
