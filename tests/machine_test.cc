@@ -238,6 +238,7 @@ TEST(MachineFind, SelectsOrdersAndNamesEntriesAsDosDoes) {
 
 TEST(MachineFind, HoldsLongNamesAgainstTheMaskByTheirHalves) {
   Sim sim{{"C:\\DOCUMENTS", "C:\\DOC", "C:\\NODE_MODULES", "C:\\A.B.C", "C:\\ARCHIVE.TARGZ"}};
+  sim.LongNames();
   EXPECT_EQ(sim.ListAll("\\", "DOC?????.???"),
             (std::vector<FindAnswer>{{0, 16, "DOCUMENTS"}, {0, 16, "DOC"}, kEnd}));
   // The whole long name comes back, past the 13 bytes of a DOS name field.
@@ -417,6 +418,75 @@ TEST(MachineProbeLastDrive, FindsTheHighestSelectableLetterFromCPastEveryGap) {
   }
   Office();  // E, without a medium, can be selected all the same
   EXPECT_EQ(ProbeLastDrive(), 'F');
+}
+
+// What the core hands the machine is held to the sizes DOS gives it: on
+// DOS a path without its NUL is read on into whatever follows it, and a
+// longer current directory or name would be written over it.
+std::vector<std::string> overruns;
+void RecordOverrun(const char* what) { overruns.push_back(what); }
+
+TEST(MachineOverrun, ABufferPastItsDosSizeIsCaughtAndTheRequestFails) {
+  struct Case {
+    const char* name;
+    void (*request)(Sim& sim, int16_t& result);
+    const char* says;  // "" none
+  };
+  const Case cases[] = {
+      {"a path with its NUL",
+       [](Sim& sim, int16_t& result) { result = sim.Request(2, 0, "\\DOS").result; }, ""},
+      {"a path without its NUL",
+       [](Sim&, int16_t& result) {
+         Assign(state.path, "\\DOS");
+         int16_t op = 2, drive = 0;
+         DosDirCall(op, drive, state.path, result);
+       },
+       "change directory: a path without its NUL"},
+      {"a mask without its NUL",
+       [](Sim&, int16_t& result) {
+         Assign(state.spec, "\\????????.???");
+         int16_t attribute = 16, op = 1;
+         DosFindCall(state.spec, attribute, state.entryName, op, result);
+       },
+       "find first: a mask without its NUL"},
+      {"a name longer than 8.3",
+       [](Sim& sim, int16_t& result) {
+         sim.Dir("C:\\LONGERNAME.TEXT");
+         result = sim.Find(1, "\\", "LONGERNA.TEX").result;
+       },
+       "find: a name longer than the name field"},
+      {"a long name where names are long",
+       [](Sim& sim, int16_t& result) {
+         sim.Dir("C:\\LONGERNAME.TEXT").LongNames();
+         result = sim.Find(1, "\\", "LONGERNA.TEX").result;
+       },
+       ""},
+      {"a current directory past the path limit",
+       [](Sim& sim, int16_t& result) {
+         const std::string deep = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHHH";
+         sim.Dir(deep).PathLimit(100);
+         sim.Request(2, 0, deep);
+         machine::SetPathLimit(machine::kDosPathLimit);
+         int16_t op = 1, drive = 0;
+         DosDirCall(op, drive, state.path, result);
+       },
+       "get current directory: longer than the path limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sim sim{"C:\\DOS"};
+    machine::SetOverrunHandler(RecordOverrun);
+    overruns.clear();
+    int16_t result = -1;
+    c.request(sim, result);
+    if (c.says[0] == 0) {
+      EXPECT_EQ(overruns, std::vector<std::string>{});
+      EXPECT_EQ(result, 0);
+    } else {
+      EXPECT_EQ(overruns, std::vector<std::string>{c.says});
+      EXPECT_NE(result, 0);
+    }
+  }
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ sim::Sim Home() {
       "D:\\USR\\SHARE\\MAN",
       "D:\\USR\\SRC",
   };
+  machine.LongNames();
   return machine;
 }
 

@@ -125,7 +125,7 @@ TEST(SearchPlan, TheQuickLookMaskIsBuiltByHalves) {
            Case{"LONGNAMES.TEXT", "LONGNAMES.TEXT", "LONGNAME.TEX"},
        }) {
     sim::Sim machine{"C:\\UTIL", std::string("C:\\UTIL\\") + c.dir};
-    machine.Cwd("C:\\UTIL");
+    machine.LongNames().Cwd("C:\\UTIL");
     EXPECT_EQ(machine.Run(c.pattern).where, std::string("C:\\UTIL\\") + c.dir) << c.pattern;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(state.mask.bytes), state.mask.length),
               c.mask)

@@ -30,7 +30,12 @@ std::string Absolute(int drive) {
 
 }  // namespace
 
+// An overrun of a buffer DOS sizes fails the test where it happens; on DOS
+// it would have written over the segment.
+void FailOnOverrun(const char* what) { ADD_FAILURE() << "overrun: " << what; }
+
 void ResetAll() {
+  machine::SetOverrunHandler(FailOnOverrun);
   memory_storage::Reset();
   scripted_console::Reset();
   machine::Reset();
@@ -84,6 +89,7 @@ void Sim::Boot() {
   if (cwdGiven_) return;
   machine::Reset();
   machine::SetPathLimit(pathLimit_);
+  if (longNames_) machine::SetNameFieldBytes(kTextCapacity);
   for (char letter : lettersWithoutDisk_) machine::AddLetterWithoutDisk(letter - 'A' + 1);
 }
 
@@ -127,6 +133,12 @@ Sim& Sim::Cwd(std::string_view path) {
   EXPECT_EQ(machine::ChangeDirectory(path), 0) << "cannot enter " << path;
   if (path.size() >= 2 && path[1] == ':') machine::SelectDrive(path[0] - 'A' + 1);
   cwdGiven_ = true;
+  return *this;
+}
+
+Sim& Sim::LongNames() {
+  longNames_ = true;
+  machine::SetNameFieldBytes(kTextCapacity);
   return *this;
 }
 

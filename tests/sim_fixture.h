@@ -11,7 +11,10 @@
 //   EXPECT_EQ(run.listed, (std::vector<std::string>{"C:\\UTIL", "C:\\"}));
 //
 // A description that cannot be built (a Cwd into nothing, a malformed path)
-// fails the test where it is written.
+// fails the test where it is written, and so does a buffer of the core that
+// would overrun the size DOS gives it (machine::SetOverrunHandler). Two
+// texts in double braces ({{"C:\\A", "C:\\B"}}) are one range, not two
+// directories: write {"C:\\A", "C:\\B"}.
 //
 // The machine, the storage, the console and SearchState are single
 // instances, as on DOS: a Sim resets all of them when it is made, so one
@@ -88,6 +91,9 @@ class Sim {
   // That drive's current directory; its drive becomes the current drive.
   Sim& Cwd(std::string_view path);
   Sim& PathLimit(size_t characters);
+  // Names of any length, as the host presents them: the find's name field
+  // is then held to no DOS size.
+  Sim& LongNames();
 
   Sim& Keys(std::string_view characters);  // one key per byte
   Sim& Key(scripted_console::Key key);
@@ -114,6 +120,7 @@ class Sim {
   bool cwdGiven_ = false;
   std::string lettersWithoutDisk_;
   size_t pathLimit_ = machine::kDosPathLimit;
+  bool longNames_ = false;
 };
 
 }  // namespace sim

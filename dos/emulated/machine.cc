@@ -64,6 +64,10 @@ Answer GetCurrentDirectory(uint8_t dl, Text& buffer) {
   if (!Exists(drive)) return Failed(detail::kInvalidDrive);
   const std::string text = detail::Join(machineState.dirs[drive]);
   if (text.size() + 1 > kTextCapacity) return Failed(detail::kInvalidDrive);
+  if (detail::Overrun(text.size() > machineState.pathLimit,
+                      "get current directory: longer than the path limit")) {
+    return Failed(detail::kInvalidDrive);
+  }
   CopyBytes(buffer.bytes, reinterpret_cast<const uint8_t*>(text.data()),
             static_cast<uint32_t>(text.size()));
   buffer.bytes[text.size()] = 0;
@@ -220,6 +224,18 @@ std::string_view UpToNul(const Text& text) {
   return std::string_view(reinterpret_cast<const char*>(text.bytes), length);
 }
 
+namespace {
+OverrunHandler overrunHandler = nullptr;
+}  // namespace
+
+bool Overrun(bool overruns, const char* what) {
+  if (overrunHandler == nullptr || !overruns) return false;
+  overrunHandler(what);
+  return true;
+}
+
+bool HoldsNul(const Text& text) { return memchr(text.bytes, 0, text.length) != nullptr; }
+
 std::string Join(const storage::Components& dir) {
   std::string joined;
   for (const std::string& name : dir) {
@@ -230,6 +246,8 @@ std::string Join(const storage::Components& dir) {
 }
 
 }  // namespace detail
+
+void SetOverrunHandler(OverrunHandler handler) { detail::overrunHandler = handler; }
 
 void Reset() {
   for (storage::Components& dir : machineState.dirs) dir.clear();
@@ -248,6 +266,7 @@ void Reset() {
   machineState.criticalCode = 0;
   for (bool& without : machineState.letterWithoutDisk) without = false;
   detail::ResetEnumeration();
+  SetNameFieldBytes(13);
 }
 
 void AddLetterWithoutDisk(int drive) {
@@ -306,7 +325,9 @@ void DosDirCall(int16_t& op, int16_t& drive, Text& path, int16_t& result) {
       // A selection that failed leaves the directory alone.
       if (!RequestFailed(answer)) {
         detail::ClearCriticalCode();
-        answer = ChangeDirectoryRequest(detail::UpToNul(path));
+        answer = detail::Overrun(!detail::HoldsNul(path), "change directory: a path without its NUL")
+                     ? Failed(detail::kPathNotFound)
+                     : ChangeDirectoryRequest(detail::UpToNul(path));
       }
       break;
     default:

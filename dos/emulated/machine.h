@@ -64,4 +64,20 @@ using CriticalHandler = void (*)(uint8_t code);
 CriticalHandler CriticalVector();
 void SetCriticalVector(CriticalHandler handler);
 
+// What the machine calls when the core hands it a buffer that would overrun
+// the size DOS gives it: a path or mask without its NUL (DOS reads on until
+// it finds one), a current directory longer than the path limit with its
+// NUL (64 bytes on DOS), a name longer than the find's name field (13 bytes
+// with its NUL on DOS; see SetNameFieldBytes). On DOS the read or write would run into what
+// follows in the segment. The request then fails. The simulated machine of
+// the tests sets a handler that fails the test; the host, whose paths and
+// names are longer by design, sets none. Outlives Reset.
+using OverrunHandler = void (*)(const char* what);
+void SetOverrunHandler(OverrunHandler handler);
+
+// The size of the find's name field, NUL included: 13 as on DOS after Reset
+// (an 8.3 name and its NUL);
+// a machine that stands for the host, whose names are long, sets more.
+void SetNameFieldBytes(size_t bytes);
+
 }  // namespace machine

@@ -44,6 +44,7 @@ storage::Components requestDir;  // the directory of the find under way
 // and the bytes behind the NUL stay from earlier names, as in DOS's own
 // area. A host name longer than 12 characters widens the field.
 std::vector<uint8_t> nameField(kNameFieldBytes, 0);
+size_t declaredNameField = kNameFieldBytes;  // what the core is taken to hold
 uint8_t attributeByte = 0;  // offset 21 of the find area
 
 // DOS's selection by the search attribute: hidden, system and directory
@@ -145,6 +146,10 @@ void ResetEnumeration() {
 
 }  // namespace machine::detail
 
+namespace machine {
+void SetNameFieldBytes(size_t bytes) { detail::declaredNameField = bytes; }
+}  // namespace machine
+
 void DirectoryQueued(int16_t drive, const Text& parent, const uint8_t* name, uint16_t nameLength) {
   storage::WalkQueued(drive,
                       std::string_view(reinterpret_cast<const char*>(parent.bytes), parent.length),
@@ -156,8 +161,18 @@ void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, i
   BeginCall();
   ClearCriticalCode();
   Answer answer = Failed(kInvalidFunction);
-  if (op == 1) answer = FindFirst(UpToNul(spec), static_cast<uint8_t>(attribute));
+  if (op == 1) {
+    answer = Overrun(!HoldsNul(spec), "find first: a mask without its NUL")
+                 ? Failed(kPathNotFound)
+                 : FindFirst(UpToNul(spec), static_cast<uint8_t>(attribute));
+  }
   if (op == 2) answer = FindNext();
+  if (!answer.carry &&
+      Overrun(strnlen(reinterpret_cast<const char*>(nameField.data()), nameField.size()) + 1 >
+                  declaredNameField,
+              "find: a name longer than the name field")) {
+    answer = Failed(kNoMoreFiles);
+  }
   result = ResultOf(answer);
   if (result == 0) {
     // The whole name field goes over entryName, NUL and leftovers included;

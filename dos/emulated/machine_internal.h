@@ -66,6 +66,12 @@ std::string_view UpToNul(const Text& text);
 
 std::string Join(const storage::Components& dir);
 
+// True, after telling the overrun handler `what`, when a handler is set and
+// `overruns` holds: the request must then fail.
+bool Overrun(bool overruns, const char* what);
+// Whether `text` holds a NUL within its length.
+bool HoldsNul(const Text& text);
+
 // Forgets the enumeration under way and the bytes of the find area.
 void ResetEnumeration();
 
