@@ -187,6 +187,64 @@ TEST(SystemMounts, TheTopMountOfAPointDecides) {
   EXPECT_EQ(system_mounts::PseudoMountPoints(mountinfo), expected);
 }
 
+// A listing on a dead server or a stuck FUSE program can block for
+// minutes: the walk passes over network and FUSE mounts, unless a drive
+// lives on one.
+TEST(SystemMounts, NetworkAndFuseMountsArePassedOverUnlessADriveLiesOnThem) {
+  const std::string mountinfo =
+      "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+      "22 28 0:21 / /proc rw - proc proc rw\n"
+      "40 28 0:50 / /mnt/nfs rw - nfs4 server:/export rw\n"
+      "41 28 0:51 / /mnt/smb rw - cifs //server/share rw\n"
+      "42 28 0:52 / /mnt/smb3 rw - smb3 //server/other rw\n"
+      "43 28 0:53 / /home/u/remote rw - fuse.sshfs u@host: rw\n"
+      "44 28 0:54 / /home/u/cloud rw - fuse rclone rw\n"
+      "45 28 8:17 / /media/usb rw - fuseblk /dev/sdb1 rw\n"
+      "46 28 8:18 / /data rw - xfs /dev/sdc1 rw\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> roots;
+    std::vector<std::string> passedOver;
+  };
+  const std::vector<std::string> all = {"/home/u/cloud", "/home/u/remote", "/mnt/nfs",
+                                        "/mnt/smb",      "/mnt/smb3",      "/proc"};
+  const Case cases[] = {
+      {"the whole disk as a drive", {"/"}, all},
+      {"a drive on a share",
+       {"/", "/mnt/nfs/projects"},
+       {"/home/u/cloud", "/home/u/remote", "/mnt/smb", "/mnt/smb3", "/proc"}},
+      {"a drive that is the mount itself",
+       {"/home/u/remote"},
+       {"/home/u/cloud", "/mnt/nfs", "/mnt/smb", "/mnt/smb3", "/proc"}},
+      {"a drive beside it, not on it", {"/mnt/smb3x"}, all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(system_mounts::PassedOverPoints(mountinfo, c.roots), c.passedOver);
+  }
+}
+
+// The same through the storage, over a fake mount table: the walk sees the
+// share as a system entry and never lists it; a typed path enters it.
+TEST(HostStorage, TheWalkPassesOverANetworkMountAndATypedPathEntersIt) {
+  TempTree tree({{'d', "c"}, {'d', "c/share"}, {'d', "c/share/inside"}, {'d', "c/local"}});
+  host_storage::UseMountTable("28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+                              "40 28 0:50 / " + tree.Path("c/share") +
+                              " rw - nfs4 server:/export rw\n");
+  UseDrives("C=" + tree.Path("c"));
+  EXPECT_EQ(Listed(kC, {}), "LOCAL(16) SHARE(20) ");
+  std::string presented;
+  bool directory = false;
+  EXPECT_EQ(storage::Lookup(kC, {}, "SHARE", presented, directory), 0);
+  EXPECT_TRUE(directory);
+  EXPECT_EQ(Listed(kC, {"SHARE"}), "INSIDE(16) ");
+  // A drive that lives on the share is walked, and so is the share.
+  UseDrives("C=" + tree.Path("c") + ";D=" + tree.Path("c/share"));
+  EXPECT_EQ(Listed(kC, {}), "LOCAL(16) SHARE(16) ");
+  host_storage::UseMountTable(system_mounts::MountTableOfThisProcess());
+  UseDrives("C=" + tree.Path("c"));
+}
+
 TEST(HostStorage, AnUnreadableDirectoryListsNothingAndFailsQuietly) {
   TempTree tree({{'d', "open"},
                  {'d', "open/inside"},

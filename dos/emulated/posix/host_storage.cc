@@ -139,6 +139,10 @@ class HostStorage {
  public:
   HostStorage() : walk_(system_) {}
   bool Configure(const char* spec, std::string& error);
+  void UseMountTable(std::string text) {
+    mountTable_ = std::move(text);
+    mountsRead_ = true;
+  }
   const std::string& Root(int drive) const {
     static const std::string kNone;
     return drive >= 1 && drive <= 26 ? roots_[drive - 1] : kNone;
@@ -184,6 +188,7 @@ class HostStorage {
   bool walkAsked_ = false;  // the next List is a walk's
   host_listing::SystemPoints system_;
   bool mountsRead_ = false;
+  std::string mountTable_;  // read once; a test may give its own
   host_listing::Reader reader_;
   read_ahead::Walk walk_;
   Place last_;  // the last directory listed, and its listing
@@ -252,10 +257,16 @@ bool HostStorage::Configure(const char* spec, std::string& error) {
   for (int i = 0; i < 26; ++i) roots_[i] = roots[i];
   // One look at the mount table, at start.
   if (!mountsRead_) {
-    system_.Set(system_mounts::PseudoMountPointsOfThisProcess());
+    mountTable_ = system_mounts::MountTableOfThisProcess();
     mountsRead_ = true;
   }
+  // The threads that read ahead read the mount facts: they end first.
   Forget();
+  std::vector<std::string> rootList;
+  for (const std::string& root : roots_) {
+    if (!root.empty()) rootList.push_back(root);
+  }
+  system_.Set(system_mounts::PassedOverPoints(mountTable_, rootList));
   walk_.SetWorkers(read_ahead::WorkersWanted());
   return true;
 }
@@ -609,6 +620,8 @@ bool HostPath(int drive, const storage::Components& dir, std::string& hostPath) 
 }
 
 void ForgetListings() { Storage().Forget(); }
+
+void UseMountTable(std::string mountinfo) { Storage().UseMountTable(std::move(mountinfo)); }
 
 uint64_t DirectoriesOpened() { return host_listing::DirectoriesOpened(); }
 

@@ -44,6 +44,10 @@ bool HostPath(int drive, const storage::Components& dir, std::string& hostPath);
 // already listed, and before they fork.
 void ForgetListings();
 
+// The mount table (the text of /proc/self/mountinfo) that the next
+// ConfigureDrives reads instead of the system's: for the tests.
+void UseMountTable(std::string mountinfo);
+
 // Directories opened for listing since the start: lets a test check that a
 // walk does not list a directory's ancestors again for every find.
 uint64_t DirectoriesOpened();

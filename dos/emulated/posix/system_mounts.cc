@@ -19,6 +19,13 @@ constexpr std::string_view kPseudoTypes[] = {
     "selinuxfs",  "rpc_pipefs", "nfsd",     "nsfs",        "devfs",  "usbfs",
 };
 
+// Filesystems reached over a network, and FUSE's own type: a listing on
+// one waits on a server, or on a program that may be stuck.
+constexpr std::string_view kRemoteTypes[] = {
+    "nfs",  "nfs4",      "cifs",   "smb3", "smbfs", "ncpfs",   "afs", "coda", "9p",
+    "ceph", "glusterfs", "lustre", "fuse", "sshfs", "davfs", "curlftpfs",
+};
+
 // Mount points are written with octal escapes for blank, tab, newline and
 // backslash ("\040").
 std::string Unescape(std::string_view field) {
@@ -48,18 +55,17 @@ std::vector<std::string_view> Fields(std::string_view line) {
   return fields;
 }
 
-}  // namespace
-
-bool IsPseudoType(std::string_view type) {
+bool IsPseudoTypeOf(std::string_view type) {
   for (std::string_view pseudo : kPseudoTypes) {
     if (type == pseudo) return true;
   }
   return false;
 }
 
-std::vector<std::string> PseudoMountPoints(std::string_view mountinfo) {
+// Each mount point with the type of its top mount.
+std::map<std::string, std::string> TopTypes(std::string_view mountinfo) {
   // Lines: id parent major:minor root mount-point options [optional...] - type source super.
-  std::map<std::string, bool> topIsPseudo;
+  std::map<std::string, std::string> top;
   size_t start = 0;
   while (start < mountinfo.size()) {
     size_t end = mountinfo.find('\n', start);
@@ -69,18 +75,55 @@ std::vector<std::string> PseudoMountPoints(std::string_view mountinfo) {
     size_t dash = 0;
     while (dash < fields.size() && fields[dash] != "-") ++dash;
     if (fields.size() < 5 || dash < 6 || dash + 1 >= fields.size()) continue;
-    topIsPseudo[Unescape(fields[4])] = IsPseudoType(fields[dash + 1]);
+    top[Unescape(fields[4])] = std::string(fields[dash + 1]);
   }
+  return top;
+}
+
+bool LiesOn(const std::string& path, const std::string& point) {
+  if (point == "/") return true;
+  return path.compare(0, point.size(), point) == 0 &&
+         (path.size() == point.size() || path[point.size()] == '/');
+}
+
+}  // namespace
+
+bool IsPseudoType(std::string_view type) { return IsPseudoTypeOf(type); }
+
+bool IsRemoteType(std::string_view type) {
+  for (std::string_view remote : kRemoteTypes) {
+    if (type == remote) return true;
+  }
+  return type.substr(0, 5) == "fuse.";
+}
+
+std::vector<std::string> PseudoMountPoints(std::string_view mountinfo) {
   std::vector<std::string> points;
-  for (const auto& [point, pseudo] : topIsPseudo) {
-    if (pseudo) points.push_back(point);
+  for (const auto& [point, type] : TopTypes(mountinfo)) {
+    if (IsPseudoTypeOf(type)) points.push_back(point);
   }
   return points;
 }
 
-std::vector<std::string> PseudoMountPointsOfThisProcess() {
+std::vector<std::string> PassedOverPoints(std::string_view mountinfo,
+                                          const std::vector<std::string>& roots) {
+  std::vector<std::string> points;
+  for (const auto& [point, type] : TopTypes(mountinfo)) {
+    bool passedOver = IsPseudoTypeOf(type);
+    if (!passedOver && IsRemoteType(type)) {
+      passedOver = true;
+      for (const std::string& root : roots) {
+        if (LiesOn(root, point)) passedOver = false;
+      }
+    }
+    if (passedOver) points.push_back(point);
+  }
+  return points;
+}
+
+std::string MountTableOfThisProcess() {
   int fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
+  if (fd < 0) return "";
   std::string text;
   char buffer[65536];
   for (;;) {
@@ -89,7 +132,7 @@ std::vector<std::string> PseudoMountPointsOfThisProcess() {
     text.append(buffer, static_cast<size_t>(got));
   }
   close(fd);
-  return PseudoMountPoints(text);
+  return text;
 }
 
 }  // namespace system_mounts

@@ -1,5 +1,8 @@
-// Which host directories are mount points of kernel pseudo-filesystems: the
-// entries that the host storage marks system, so no search ever enters them.
+// Which host directories are mount points the walk passes over: those of
+// kernel pseudo-filesystems, and those of network and FUSE filesystems,
+// where a listing may wait minutes on a server or a program. The host
+// storage marks them system, so no search enters them; a typed path still
+// does.
 #pragma once
 
 #include <string>
@@ -18,7 +21,19 @@ bool IsPseudoType(std::string_view type);
 // mounted is not listed.
 std::vector<std::string> PseudoMountPoints(std::string_view mountinfo);
 
-// The same for the running process; empty where the host has no mountinfo.
-std::vector<std::string> PseudoMountPointsOfThisProcess();
+// True for a filesystem whose listing may wait on something far away or on
+// a program: nfs, cifs, sshfs and their kin, and FUSE (not fuseblk, a disk
+// of the machine's own).
+bool IsRemoteType(std::string_view type);
+
+// The mount points the walk passes over: those whose top mount is a
+// pseudo-filesystem, and those whose top mount is a remote one unless a
+// drive's root (one of `roots`, absolute real paths) lies on it, at the
+// point or below it: a drive that is a share is walked.
+std::vector<std::string> PassedOverPoints(std::string_view mountinfo,
+                                          const std::vector<std::string>& roots);
+
+// The text of the running process's mountinfo; empty where there is none.
+std::string MountTableOfThisProcess();
 
 }  // namespace system_mounts
