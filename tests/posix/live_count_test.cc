@@ -1,7 +1,8 @@
 // The live count on a slow walk, through a pseudo-terminal: the line comes
 // once the walk has been quiet for a while, goes before an offer, before
 // every later line and at every end, and never reaches a file or a pipe.
-// The disk is made slow by slow_directories.cc; nothing here times anything.
+// And a listing's time limit on a directory slow to read. The disk is made
+// slow by slow_directories.cc; nothing here times anything.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -182,6 +183,24 @@ TEST_F(LiveCount, GoesWhenASignalStopsOrEndsTheWalk) {
     q.Wait();
     EXPECT_TRUE(ShownAndErased(q.screen())) << q.screen();
   }
+}
+
+// A directory that takes far longer to read than the list's time does not
+// hold the list: the run ends with what it wrote, here nothing, before the
+// match inside it is read.
+TEST(ListTimeLimit, HoldsAgainstADirectorySlowToRead) {
+  temp_tree::TempTree tree({{'d', "c"}, {'d', "c/util"}, {'d', "c/slowest"},
+                            {'d', "c/slowest/target"}, {'d', "d"}});
+  Launch launch = two_drive::Launch(tree, {"--list", "--time-limit", "100", "target"}, "c/util");
+  launch.environment["LD_PRELOAD"] = Q_SLOW_DIRECTORIES;
+  launch.environment["SLOW_DIRECTORIES_MS"] = "5000";
+  launch.environment["Q_READAHEAD"] = "0";
+  QProcess q(launch);
+  const q_process::Ending ending = q.Wait();
+  EXPECT_TRUE(ending.exited);
+  EXPECT_EQ(ending.code, 1);
+  EXPECT_EQ(q.out(), "");
+  EXPECT_EQ(q.err(), "");
 }
 
 }  // namespace

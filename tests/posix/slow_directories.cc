@@ -1,12 +1,14 @@
 // A slow disk for the tests, loaded into q with LD_PRELOAD: opening a
-// directory whose path holds "/slow" takes 60 ms more, so a walk of a few
-// such directories outlasts the half second after which q shows its live
-// count. Only the time is changed, never an answer. A directory opened from
-// another (openat) is judged by the whole path, that of the other first.
+// directory whose path holds "/slow" takes 60 ms more (SLOW_DIRECTORIES_MS
+// when that is set), so a walk of a few such directories outlasts the half
+// second after which q shows its live count. Only the time is changed,
+// never an answer. A directory opened from another (openat) is judged by
+// the whole path, that of the other first.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/types.h>
 #include <time.h>
@@ -18,7 +20,9 @@ using OpenCall = int (*)(const char*, int, ...);
 
 void WaitIfSlow(const char* path, int flags) {
   if ((flags & O_DIRECTORY) == 0 || path == nullptr || strstr(path, "/slow") == nullptr) return;
-  struct timespec wait = {0, 60 * 1000 * 1000};
+  const char* asked = getenv("SLOW_DIRECTORIES_MS");
+  const long ms = asked != nullptr ? atol(asked) : 60;
+  struct timespec wait = {ms / 1000, (ms % 1000) * 1000 * 1000};
   while (nanosleep(&wait, &wait) != 0) {
   }
 }

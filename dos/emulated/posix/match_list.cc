@@ -2,7 +2,9 @@
 #include "match_list.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <string.h>
+#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,6 +18,9 @@ host_options::Listing asked;
 int64_t deadline = 0;
 uint64_t written = 0;
 int failure = 0;  // errno of a write to standard output that failed
+volatile sig_atomic_t wroteAny = 0;
+// After the limit, the time the walk has to reach its next directory.
+constexpr int64_t kGraceMs = 50;
 
 int64_t Now() {
   struct timespec now;
@@ -52,12 +57,35 @@ bool Write(std::string_view hostPath) {
   entry.push_back(asked.nulls ? '\0' : '\n');
   if (!WriteAll(entry)) return false;
   ++written;
+  wroteAny = 1;
   return asked.most == 0 || written < asked.most;
 }
 
 uint64_t Written() { return written; }
 
 bool TimeIsUp() { return asked.withinMs >= 0 && Now() >= deadline; }
+
+namespace {
+
+void OnTimeUp(int) { _exit(wroteAny != 0 ? 0 : 1); }
+
+}  // namespace
+
+void ArmTimer() {
+  static bool armed = false;
+  if (armed || !active || asked.withinMs < 0) return;
+  armed = true;
+  struct sigaction action = {};
+  action.sa_handler = OnTimeUp;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGALRM, &action, nullptr);
+  int64_t left = (deadline - Now()) / 1000 + kGraceMs * 1000;  // microseconds
+  if (left < 1) left = 1;
+  struct itimerval timer = {};
+  timer.it_value.tv_sec = static_cast<time_t>(left / 1000000);
+  timer.it_value.tv_usec = static_cast<suseconds_t>(left % 1000000);
+  setitimer(ITIMER_REAL, &timer, nullptr);
+}
 
 void End() {
   // A reader that has gone (head -1, a picker that has its choice) wanted

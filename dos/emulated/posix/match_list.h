@@ -35,6 +35,14 @@ uint64_t Written();
 // True once the time limit has passed.
 bool TimeIsUp();
 
+// The walk looks at the clock between two directories; one directory that
+// is slow to read would hold the list past its time. From the first call
+// on, a timer ends the run a little after the limit, with what was written.
+// Called as the walk begins (the places nearby and the roots are always
+// looked at whole), once the console's handlers are in place, which it
+// takes SIGALRM from.
+void ArmTimer();
+
 // Ends the process: status 0 when a path was written, 1 when none was, 2
 // with one line on standard error when standard output failed otherwise
 // than by its reader going away.

@@ -380,8 +380,11 @@ void DosWriteText(const Text& text) {
 int16_t PeekKey() {
   CheckForBreak();
   // A listing's time limit stops the walk as Esc would, between two
-  // directories.
-  if (match_list::Active()) return match_list::TimeIsUp() ? 27 : 0;
+  // directories, and from the walk's first on, within one slow to read.
+  if (match_list::Active()) {
+    match_list::ArmTimer();
+    return match_list::TimeIsUp() ? 27 : 0;
+  }
   if (!KeyboardReady()) return 0;
   ReadTerminal(0);
   keys::Key key;
