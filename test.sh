@@ -69,9 +69,8 @@ done
 summary "others" "$(grep -Fxv -f <(grep . <<<"$labelled") <<<"$all" || true)"
 total=$(grep -c . <<<"$all")
 failures=$(grep -c . <<<"$failed" || true)
-# The closing line in the plain form that CI reads: "N passed, N failed".
+[[ $status -eq 0 ]] || echo "Error: tests failed (all output in $test_log)"
+# The closing line, last whatever the outcome, in the plain form that CI
+# reads: "N passed, N failed".
 echo "tests: $((total - failures)) passed, $failures failed"
-if [[ $status -ne 0 ]]; then
-  echo "Error: tests failed (all output in $test_log)"
-  exit 1
-fi
+[[ $status -eq 0 ]] || exit 1
