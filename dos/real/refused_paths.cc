@@ -91,7 +91,7 @@ bool RefusedChange(const uint8_t* path, uint16_t bound) {
 }
 
 bool RefusedFind(const uint8_t* spec, uint16_t bound) {
-  // The specification's NUL is its last byte (FindEntry appends it), so the
+  // The find path's NUL is its last byte (FindEntry appends it), so the
   // text's length bounds the scan for dots without a scan for the NUL.
   if (!HoldsTwoDots(spec, bound)) return false;
   const uint16_t length = LengthOf(spec, bound);

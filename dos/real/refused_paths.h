@@ -17,7 +17,7 @@ constexpr uint16_t kPathNotFound = 3;
 // path ends there or at its NUL.
 bool RefusedChange(const uint8_t* path, uint16_t length);
 
-// True when the directory part of the find specification (all before its
+// True when the directory part of the find's path and mask (all before its
 // last component, the mask) climbs above its drive's root. `length` as above.
 bool RefusedFind(const uint8_t* spec, uint16_t length);
 
