@@ -37,6 +37,8 @@
 // sorted) and one in the order the file system lists them reach it after
 // about as many directories, so that the deep hit compares the walkers'
 // speed and not their orders.
+#include "split_mix.h"
+
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -62,17 +64,7 @@ const char kTargetName[] = "ZqvHitDeep";
 const char kHitPrefix[] = "zqvhit";
 const char kMissName[] = "zqvmiss";
 
-// splitmix64: its output is fixed by its definition, unlike the standard
-// library's distributions, so a seed gives the same tree everywhere.
-struct Random {
-  uint64_t state;
-  uint64_t Next() {
-    uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
+struct Random : SplitMix {
   int Between(int low, int high) { return low + Below(high - low + 1); }
   double Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
   bool Chance(double p) { return Unit() < p; }
@@ -576,7 +568,7 @@ int main(int argc, char** argv) {
   if (argc != wantArgs || !(shape.empty() || shape == "--wide" || shape == "--usr" || shape == "--dos")) {
     return Usage();
   }
-  Random r{strtoull(argv[argc - 1], nullptr, 10)};
+  Random r{{strtoull(argv[argc - 1], nullptr, 10)}};
   Tree t;
   if (shape == "--dos") {
     const long wanted = strtol(argv[2], nullptr, 10);

@@ -7,6 +7,8 @@
 // IMAGE must not exist; it is made as IMAGE.partial and renamed when
 // complete. Needs mkfs.fat and mtools. Prints key=value lines: the counts,
 // the widest directory and the deepest level.
+#include "../split_mix.h"
+
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -33,17 +35,7 @@ const char* const kStems[] = {"SRC",  "DOC",  "LIB",  "BIN",   "DATA",  "WORK", 
 const char* const kFiles[] = {"README.TXT", "SETUP.EXE", "MAIN.C",    "DATA.DAT",
                               "NOTES.DOC",  "RUN.BAT",   "CONFIG.SYS", "PIC.PCX"};
 
-// splitmix64, so that a seed gives the same tree everywhere.
-struct Random {
-  uint64_t state;
-  uint64_t Next() {
-    uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
-};
+using Random = SplitMix;
 
 struct Directory {
   std::string path;  // relative to the root, "/" between names
