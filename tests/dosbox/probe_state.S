@@ -89,32 +89,7 @@ _start:
         call    putc
         int     $0x20
 
-// Writes AX as four hexadecimal digits.
-hex4:
-        mov     $4, %cx
-1:      push    %cx
-        mov     $4, %cl
-        rol     %cl, %ax
-        pop     %cx
-        mov     %al, %dl
-        and     $0x0f, %dl
-        add     $'0', %dl
-        cmp     $'9', %dl
-        jbe     2f
-        add     $('A' - '9' - 1), %dl
-2:      push    %ax
-        call    putc
-        pop     %ax
-        loop    1b
-        ret
-
-// Writes DL to standard output.
-putc:
-        push    %ax
-        mov     $0x02, %ah
-        int     $0x21
-        pop     %ax
-        ret
+#include "hex_output.inc"
 
 vectors:
         .byte   0x00, 0x06, 0x23, 0x24, 0xff
