@@ -12,9 +12,11 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
@@ -201,6 +203,7 @@ QProcess::QProcess(const Launch& launch) {
       tcsetattr(master_, TCSANOW, &mode);
     }
     tcgetattr(master_, &initial_);
+    if (launch.outputHeld) tcflow(slave, TCOOFF);
     const char* name = ttyname(slave);
     terminalName_ = name != nullptr ? name : "";
     initialSettings_ = SttyOf(terminalName_);
@@ -334,6 +337,49 @@ bool QProcess::WaitForLocalModes(tcflag_t mask, tcflag_t value) {
     Pump(20);
   }
   return true;
+}
+
+namespace {
+
+// The bytes that the thread `pid` is blocked writing to `fd`, if it is.
+std::optional<std::string> BlockedWriteOf(pid_t pid, int fd) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::ifstream call(proc + "/syscall");
+  // "running", or the call's number and its arguments in hex.
+  std::string number, descriptor, buffer, count;
+  if (!(call >> number >> descriptor >> buffer >> count) || number != std::to_string(SYS_write) ||
+      strtol(descriptor.c_str(), nullptr, 0) != fd) {
+    return std::nullopt;
+  }
+  const uint64_t at = strtoull(buffer.c_str(), nullptr, 0);
+  const size_t length = std::min<size_t>(strtoull(count.c_str(), nullptr, 0), 1 << 16);
+  const int memory = open((proc + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+  if (memory < 0) return std::nullopt;
+  std::string bytes(length, '\0');
+  const ssize_t got = pread(memory, bytes.data(), length, static_cast<off_t>(at));
+  close(memory);
+  if (got < 0) return std::nullopt;
+  bytes.resize(static_cast<size_t>(got));
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> QProcess::WaitForBlockedWrite(int fd) {
+  std::optional<std::string> bytes;
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!(bytes = BlockedWriteOf(q_, fd))) {
+    if (ending_ || std::chrono::steady_clock::now() > deadline) return std::nullopt;
+    Pump(20);
+  }
+  return bytes;
+}
+
+void QProcess::HoldOutput(bool held) {
+  const int terminal = open(terminalName_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) return;
+  tcflow(terminal, held ? TCOOFF : TCOON);
+  close(terminal);
 }
 
 Ending QProcess::Wait() {

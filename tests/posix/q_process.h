@@ -31,6 +31,9 @@ struct Launch {
   bool outputToTerminal = false;                   // standard output and error go to the terminal
   std::string typedBefore;                         // keys typed before q starts
   bool echoOff = false;     // the terminal starts without echo and CR translation
+  // The terminal's output is stopped before q starts (tcflow TCOOFF), so
+  // that q waits inside its first write there until HoldOutput(false).
+  bool outputHeld = false;
   std::string inputFrom;    // standard input is this file (a directory, ...)
   std::string outputTo;     // standard output is this file (/dev/full, ...)
   bool errorToTerminal = false;  // standard error goes to the terminal
@@ -69,6 +72,12 @@ class QProcess {
   bool WaitForStop();
   // Waits until the terminal's local modes have `value` in the bits of `mask`.
   bool WaitForLocalModes(tcflag_t mask, tcflag_t value);
+  // Waits until q's own thread is blocked in a write to `fd` (as on a
+  // terminal whose output is held) and gives the bytes it is writing;
+  // nullopt when q ended or hung first. Read from /proc, as a debugger would.
+  std::optional<std::string> WaitForBlockedWrite(int fd);
+  // Stops the terminal's output, or lets it go on (tcflow).
+  void HoldOutput(bool held);
   // Waits for the end; a q that hangs is killed and reported as killed.
   Ending Wait();
 

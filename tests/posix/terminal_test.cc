@@ -8,6 +8,8 @@
 #include <string.h>
 
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,9 @@ const std::string kBanner =
 const std::string kAborted = "Directory Search Aborted\n";
 
 // DEEPDOC is found only by the walk, two levels below C's root; q starts in
-// C:\UTIL.
+// C:\UTIL. Below C a chain of sixteen directories named slow is slow to
+// read where a test loads slow_directories.cc: a walk for nothing then
+// outlasts the half second after which the live count shows.
 class Terminal : public testing::Test {
  protected:
   Terminal()
@@ -35,7 +39,12 @@ class Terminal : public testing::Test {
                {'d', "c/a/b"},
                {'d', "c/a/b/deepdoc"},
                {'d', "c/a/b/deepdoc/x"},
-               {'d', "d"}}) {}
+               {'d', "d"}}) {
+    std::string chain = "c";
+    for (int level = 1; level <= 16; ++level) {
+      tree_.Add({'d', chain += "/slow" + std::to_string(level)});
+    }
+  }
 
   Launch Q(std::vector<std::string> arguments) const {
     return two_drive::Launch(tree_, std::move(arguments), "c/util");
@@ -183,31 +192,74 @@ TEST_F(Terminal, ABreakHandsOverTheChangesMadeAndPutsTheTerminalBack) {
   }
 }
 
-// Every signal whose default action ends a process, sent while q waits for
-// an answer in either raw mode: with the answer from the terminal (signal
-// keys off) and from standard input (signal keys on). SIGINT is a break and
-// exits 130; SIGPIPE is ignored, so that lost output ends nothing.
+// Where a signal meets q: waiting for an answer in either raw mode (from
+// the terminal, signal keys off; from standard input, signal keys on), or
+// in the walk.
+enum class Moment { kOfferAnsweredAtTheTerminal, kOfferAnsweredThroughAPipe, kWalk };
+
+std::string SignalName(int signal) {
+  return signal >= SIGRTMIN ? "RTMIN+" + std::to_string(signal - SIGRTMIN)
+                            : std::string(sigabbrev_np(signal));
+}
+
+// Every signal whose default action ends a process, at each moment. In the
+// walk q is held where it draws its live count, on a terminal whose output
+// is stopped: the write it is blocked in holds that line and nothing has
+// been handed over, so the signal comes inside the walk; the output goes on
+// once it is sent. SIGINT is a break and exits 130; SIGTERM and SIGHUP end
+// by their signal after handing over; SIGPIPE is ignored, so that lost
+// output ends nothing. Each moment's runs go at once, one q a signal, each
+// with its own hand-off file.
 TEST_F(Terminal, EverySignalThatEndsQFirstPutsTheTerminalBack) {
   std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,
                               SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM,
                               SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
                               SIGIO,   SIGPWR,    SIGSYS};
   for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime) signals.push_back(realTime);
-  for (bool fromTerminal : {true, false}) {
+  const std::string kErase = "\r\x1b[K";
+  for (Moment moment :
+       {Moment::kOfferAnsweredAtTheTerminal, Moment::kOfferAnsweredThroughAPipe, Moment::kWalk}) {
+    const char* where = moment == Moment::kWalk ? "in the walk, "
+                        : moment == Moment::kOfferAnsweredAtTheTerminal
+                            ? "answer from the terminal, "
+                            : "answer piped, ";
+    std::vector<std::unique_ptr<QProcess>> runs;
+    std::vector<std::string> handOffs;
     for (int signal : signals) {
-      SCOPED_TRACE(std::string(fromTerminal ? "answer from the terminal, " : "answer piped, ") +
-                   (signal >= SIGRTMIN ? "RTMIN+" + std::to_string(signal - SIGRTMIN)
-                                       : std::string(sigabbrev_np(signal))));
-      Launch launch = Q({"deep", "/a"});
-      if (!fromTerminal) {
+      Launch launch = moment == Moment::kWalk ? Q({"nowhere"}) : Q({"deep", "/a"});
+      handOffs.push_back(tree_.Path("hand-off-" + SignalName(signal)));
+      std::ofstream(handOffs.back(), std::ios::trunc);
+      launch.environment["Q_CWD_FILE"] = handOffs.back();
+      if (moment == Moment::kOfferAnsweredThroughAPipe) {
         launch.input = "";
         launch.inputStaysOpen = true;
       }
-      QProcess q(launch);
-      ASSERT_TRUE(q.WaitForOutput(Offer())) << q.out();
-      ASSERT_TRUE(q.WaitForLocalModes(ISIG, fromTerminal ? 0 : ISIG));
+      if (moment == Moment::kWalk) {
+        launch.environment["LD_PRELOAD"] = Q_SLOW_DIRECTORIES;
+        launch.environment["TERM"] = "xterm";
+        launch.errorToTerminal = true;
+        launch.outputHeld = true;
+      }
+      runs.push_back(std::make_unique<QProcess>(launch));
+    }
+    for (size_t i = 0; i < signals.size(); ++i) {
+      const int signal = signals[i];
+      const bool isBreak = signal == SIGINT || signal == SIGTERM || signal == SIGHUP;
+      SCOPED_TRACE(where + SignalName(signal));
+      QProcess& q = *runs[i];
+      if (moment == Moment::kWalk) {
+        const std::optional<std::string> writing = q.WaitForBlockedWrite(2);
+        ASSERT_TRUE(writing) << q.err();
+        ASSERT_NE(writing->find(" directories  Esc stops"), std::string::npos) << *writing;
+        ASSERT_FALSE(q_process::ReadHandOff(handOffs[i]));
+      } else {
+        ASSERT_TRUE(q.WaitForOutput(Offer())) << q.out();
+        const tcflag_t signalKeys = moment == Moment::kOfferAnsweredThroughAPipe ? ISIG : 0;
+        ASSERT_TRUE(q.WaitForLocalModes(ISIG, signalKeys));
+      }
       ASSERT_NE(q.TerminalSettings(), q.InitialSettings());
       q.Signal(signal);
+      if (moment == Moment::kWalk) q.HoldOutput(false);
       const q_process::Ending ending = q.Wait();
       if (signal == SIGINT) {
         EXPECT_TRUE(ending.exited);
@@ -217,7 +269,47 @@ TEST_F(Terminal, EverySignalThatEndsQFirstPutsTheTerminalBack) {
         EXPECT_EQ(ending.signal, signal);
       }
       EXPECT_EQ(q.TerminalSettings(), q.InitialSettings());
+      // A break hands over where q stood; any other signal nothing.
+      const auto handOff = q_process::ReadHandOff(handOffs[i]);
+      EXPECT_EQ(handOff ? handOff->hostPath : "(none)", isBreak ? tree_.Path("c/util") : "(none)");
+      // The live count's line is taken off the terminal.
+      if (moment == Moment::kWalk) {
+        const std::string& screen = q.screen();
+        EXPECT_TRUE(screen.size() >= kErase.size() &&
+                    screen.compare(screen.size() - kErase.size(), kErase.size(), kErase) == 0)
+            << screen;
+      }
     }
+  }
+}
+
+// A signal that comes as q ends, while it writes its last line (held there
+// on a terminal whose output is stopped, the hand-off written and the
+// terminal back already), still ends it as the signal asks.
+TEST_F(Terminal, ASignalThatComesAsQEndsStillEndsItAsTheSignalAsks) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) {
+    SCOPED_TRACE(SignalName(signal));
+    Launch launch = Q({"nowhere"});
+    launch.environment["Q_PROGRESS"] = "0";
+    launch.errorToTerminal = true;
+    launch.outputHeld = true;
+    QProcess q(launch);
+    const std::optional<std::string> writing = q.WaitForBlockedWrite(2);
+    ASSERT_TRUE(writing) << q.err();
+    ASSERT_EQ(*writing, "q: no directory found for nowhere\n");
+    ASSERT_EQ(EndedIn(), tree_.Path("c/util"));
+    q.Signal(signal);
+    q.HoldOutput(false);
+    const q_process::Ending ending = q.Wait();
+    if (signal == SIGINT) {
+      EXPECT_TRUE(ending.exited);
+      EXPECT_EQ(ending.code, 128 + SIGINT);
+    } else {
+      EXPECT_FALSE(ending.exited);
+      EXPECT_EQ(ending.signal, signal);
+    }
+    EXPECT_EQ(EndedIn(), tree_.Path("c/util"));
+    EXPECT_EQ(q.TerminalSettings(), q.InitialSettings());
   }
 }
 

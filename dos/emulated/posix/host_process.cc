@@ -403,6 +403,10 @@ void EndProgram() {
   const bool handedOver = HandOver();
   console::RestoreTerminal();
   TellOutcome();
+  // A break that came after the walk's last look for one, or while the end
+  // was being written (a terminal whose output is held waits), still ends
+  // the program as a break, so that whoever sent it sees it obeyed.
+  console::ActOnBreak();
   _exit(handedOver ? ExitStatus() : 2);
 }
 

@@ -309,6 +309,8 @@ void StartConsole(bool keyboard) {
   SetMode(kRunning);
 }
 
+void ActOnBreak() { CheckForBreak(); }
+
 std::string TypedAhead() { return std::string(typed.begin(), typed.end()); }
 
 void DropFirstKey() {

@@ -21,6 +21,10 @@ namespace console {
 // (match_list) asks for none: the terminal is left to whoever reads the list.
 void StartConsole(bool keyboard);
 
+// Ends the program by EndByBreak when a break has come and not been acted
+// on yet; else does nothing.
+void ActOnBreak();
+
 // Puts the terminal back as it was at start. Safe to call more than once,
 // and from a signal handler.
 void RestoreTerminal();
