@@ -44,6 +44,7 @@ declare -A suite=(
   [shell]="shells and packages"
   [sanitizers]="under sanitizers"
   [fuzz]="fuzz targets"
+  [cross]="builds cross-checked"
 )
 all=$(test_names)
 [[ -n $all ]] || { echo "Error: ctest found no tests"; exit 1; }

@@ -420,6 +420,9 @@ const std::map<std::string, std::string> kNotOnDosbox = {
     {"help_screen",
      "DOSBox's Z: and the suite's Y: are drives too, so the help line ends in C - Z (a built-in "
      "case checks that)"},
+    {"offer_dot_entries",
+     "the root of the suite's Y:, a host directory, lists \".\" and \"..\", which the pattern "
+     "fits in the quick look before the walk offers the case's own"},
 };
 
 // Case files that one kind of disk cannot hold, and why.

@@ -14,87 +14,16 @@
 #include <string>
 
 #include "case_file.h"
+#include "host_case.h"
 #include "host_texts.h"
 #include "q_process.h"
 #include "temp_tree.h"
 
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-// "C:\DOS\BIN" -> "c/dos/bin", "C:\" -> "c".
-std::string HostRelative(const std::string& dosPath) {
-  std::string relative(1, static_cast<char>(dosPath[0] - 'A' + 'a'));
-  for (size_t i = 2; i < dosPath.size(); ++i) {
-    if (dosPath[i] == '\\') {
-      if (i + 1 < dosPath.size()) relative.push_back('/');
-    } else {
-      relative.push_back(static_cast<char>(dosPath[i]));
-    }
-  }
-  return Lower(relative);
-}
-
-std::vector<std::string> Words(const std::string& tail) {
-  std::vector<std::string> words;
-  std::istringstream in(tail);
-  std::string word;
-  while (std::getline(in, word, ' ')) {
-    if (!word.empty()) words.push_back(word);
-  }
-  return words;
-}
-
-// The case's expected lines as the host writes them.
-std::string HostOutput(const cases::Case& c, const temp_tree::TempTree& tree) {
-  std::string out;
-  for (const std::string& line : c.out) {
-    const bool offer = line.size() > 4 && line[1] == ':' && line[2] == '\\' &&
-                       line.compare(line.size() - 2, 2, "> ") == 0;
-    out += offer ? tree.Path(HostRelative(line.substr(0, line.size() - 2))) + "> " : line;
-    out += "\n";
-  }
-  return out;
-}
-
-// The case's drives as host directories under `tree`, its tree made in
-// them, and q launched with `arguments` from the start directory, the other
-// drives' directories in Q_DRIVE_DIRS and the hand-off file `handOff`.
-q_process::Launch LaunchIn(const cases::Case& c, temp_tree::TempTree& tree,
-                           std::vector<std::string> arguments, const std::string& handOff) {
-  std::string drives;
-  for (char letter : c.drives) {
-    tree.Add({'d', HostRelative(std::string(1, letter) + ":\\")});
-    if (!drives.empty()) drives += ";";
-    drives +=
-        std::string(1, letter) + "=" + tree.Path(HostRelative(std::string(1, letter) + ":\\"));
-  }
-  for (const cases::TreeEntry& entry : c.tree) {
-    tree.Add({entry.directory ? 'd' : 'f', HostRelative(entry.path)});
-  }
-  const std::map<char, std::string> start = c.StartDirs();
-  std::vector<host_texts::DriveDir> others;
-  for (const auto& [letter, dir] : start) {
-    if (letter != c.StartDrive()) others.push_back({letter - 'A' + 1, dir.substr(3)});
-  }
-  tree.Add({'f', "hand-off"});  // as the shell function makes it
-
-  q_process::Launch launch;
-  launch.arguments = std::move(arguments);
-  launch.directory = tree.Path(HostRelative(start.at(c.StartDrive())));
-  // The cases hold every build to one order, the one DOS searches in.
-  launch.environment = {{"Q_DRIVES", drives},
-                        {"Q_DRIVE_DIRS", host_texts::DriveDirsText(others)},
-                        {"Q_CWD_FILE", handOff},
-                        {"Q_ORDER", "dos"}};
-  launch.echoOff = true;
-  return launch;
-}
+using host_case::HostRelative;
+using host_case::LaunchIn;
+using host_case::Words;
 
 class HostCaseRun : public testing::TestWithParam<std::string> {};
 
@@ -114,7 +43,7 @@ TEST_P(HostCaseRun, WritesAndLeavesWhatTheCaseSays) {
   if (!c.hostEnd.empty()) c.end = c.hostEnd;
   EXPECT_TRUE(ending.exited);
   EXPECT_EQ(ending.code, c.hostStatus);
-  EXPECT_EQ(q.out(), HostOutput(c, tree));
+  EXPECT_EQ(q.out(), host_case::HostOutput(c.out, tree));
   // A run that ends short says why, in one line.
   if (c.hostStatus == 0) {
     EXPECT_EQ(q.err(), "");

@@ -318,8 +318,17 @@ bool WriteOfferPrompt(const Text& path) {
       name.push_back(static_cast<char>(path.bytes[i]));
     }
   }
+  // A walk meets the "." and ".." of a directory it lists, and a pattern
+  // they fit offers them, last in the path: the directory's host path and
+  // the dots after it name what the DOS path names.
+  std::string dots;
+  while (!dir.empty() && (dir.back() == "." || dir.back() == "..")) {
+    dots.insert(0, "/" + dir.back());
+    dir.pop_back();
+  }
   std::string hostPath;
   if (!host_storage::HostPath(drive, dir, hostPath)) return false;
+  hostPath += hostPath == "/" && !dots.empty() ? dots.substr(1) : dots;
   if (match_list::Active()) {
     if (!match_list::Write(hostPath)) EndProgram();
     return true;
