@@ -454,6 +454,76 @@ TEST_F(Program, NeverEntersAKernelFilesystem) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A hand-off file on a disk that is full, or that has room for only a part
+// of the record, gives one line and status 2, and the file holds no record:
+// a record cut short would read as a shorter one, whose first field may be
+// whole. The disk is a tmpfs of two pages in a mount namespace of a child's
+// own (CI runs as root; elsewhere the test is skipped). The record that
+// needs more than the free page is that of a run from a deep directory of
+// long names, up one level.
+TEST_F(Program, AHandOffThatCannotBeWrittenWholeLeavesNoRecord) {
+  std::string deep = "c/home/user";
+  for (char name = 'a'; name < 'a' + 14; ++name) {
+    tree_.Add({'d', deep += "/" + std::string(250, name)});
+  }
+  tree_.Add({'d', "disk"});
+  struct Case {
+    const char* name;
+    size_t filled;  // bytes of the disk's 8,192 taken before q runs
+    std::vector<std::string> arguments;
+    std::string from;
+  };
+  const Case cases[] = {
+      {"a full disk", 8192, {"documents"}, "c/home/user"},
+      {"room for a part of the record", 4096, {}, deep},
+  };
+  const std::string disk = tree_.Path("disk");
+  const std::string report = tree_.Path("report");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Launch launch = Q(c.arguments, c.from);
+    launch.environment["Q_CWD_FILE"] = disk + "/hand-off";
+    pid_t child = fork();
+    if (child == 0) {
+      if (unshare(CLONE_NEWNS) != 0 ||
+          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8192") != 0) {
+        _exit(77);
+      }
+      std::ofstream(disk + "/hand-off");
+      std::ofstream(disk + "/filler") << std::string(c.filled, 'x');
+      struct stat filler;
+      if (stat((disk + "/filler").c_str(), &filler) != 0 ||
+          static_cast<size_t>(filler.st_size) != c.filled) {
+        _exit(78);
+      }
+      QProcess q(launch);
+      const q_process::Ending ending = q.Wait();
+      struct stat handOff;
+      const long size = stat((disk + "/hand-off").c_str(), &handOff) == 0 ? handOff.st_size : -1;
+      std::ofstream(report) << (ending.exited ? ending.code : -1) << '\n'
+                            << size << '\n'
+                            << q.out() << q.err();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount a tmpfs here";
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the disk could not be filled as the case needs";
+    std::ifstream in(report);
+    int code = 0;
+    long size = 0;
+    in >> code >> size;
+    in.ignore(1);
+    std::stringstream said;
+    said << in.rdbuf();
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(said.str(), "q: cannot write Q_CWD_FILE: No space left on device\n");
+  }
+}
+
 TEST_F(Program, WithoutDrivesCIsHomeAndDIsTheRoot) {
   struct Case {
     const char* name;

@@ -52,6 +52,12 @@ bool Write(int fd, const std::string& record, std::string& error) {
       cause = wrote == 0 ? EIO : errno;
     }
   }
+  // A record cut short (a disk that had room for its start) would read as
+  // a shorter one, whose first field may be whole: emptied, it reads as
+  // none, and the shell stays where it is.
+  if (cause != 0 && ftruncate(fd, 0) != 0) {
+    // Nothing more to be done: q says that the hand-off failed.
+  }
   if (close(fd) != 0 && cause == 0) cause = errno;
   if (cause != 0) error = std::string("cannot write Q_CWD_FILE: ") + strerror(cause);
   return cause == 0;
