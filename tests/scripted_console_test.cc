@@ -1,6 +1,6 @@
 // The scripted console: the keyboard as PeekKey and ReadKey see it,
 // redirected standard input, the command tail, the console flags, and the
-// program's start-up and ends as RunProgram runs them.
+// program's start-up and ends as the simulated program runs them.
 #include "scripted_console.h"
 
 #include <gtest/gtest.h>

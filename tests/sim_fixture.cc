@@ -10,6 +10,7 @@
 #include "driver/search_state.h"
 #include "machine.h"
 #include "memory_storage.h"
+#include "simulated_program.h"
 
 namespace sim {
 namespace {
@@ -178,7 +179,7 @@ RunResult Sim::Run(std::string_view tail) {
   scripted_console::ClearOutput();
   memory_storage::ClearListed();
   ResetSearchState();
-  const scripted_console::ProgramEnd end = scripted_console::RunProgram();
+  const scripted_console::ProgramEnd end = simulated_program::Run();
   RunResult run;
   run.output = scripted_console::Output();
   run.where = Where();

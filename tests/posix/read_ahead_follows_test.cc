@@ -14,18 +14,9 @@
 #include "driver/search_state.h"
 #include "host_storage.h"
 #include "machine.h"
-#include "platform_limits.h"
 #include "scripted_console.h"
+#include "simulated_program.h"
 #include "temp_tree.h"
-
-// This program's memory for the queue, as the host's: it always grows.
-bool QueueRingStorage::Grow(uint32_t atLeast) {
-  void* grown = realloc(bytes, atLeast);
-  if (grown == nullptr) return false;
-  bytes = static_cast<uint8_t*>(grown);
-  capacity = atLeast;
-  return true;
-}
 
 namespace {
 
@@ -55,7 +46,7 @@ Walked MissOver(const TempTree& tree, const char* threads, uint32_t queueBytes,
   scripted_console::ChooseSearchPlan(plan);
   scripted_console::SetRawTail("NOWHERE\r");
   host_storage::RecordWalk(true);
-  const scripted_console::ProgramEnd end = scripted_console::RunProgram();
+  const scripted_console::ProgramEnd end = simulated_program::Run();
   EXPECT_EQ(end.ending, scripted_console::Ending::kEndProgram);
   EXPECT_EQ(scripted_console::Output(), "");
   Walked walked{host_storage::ListedRecorded(), host_storage::ReadAheadRecorded(),

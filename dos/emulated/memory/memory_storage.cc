@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "dos/low_level.h"
 #include "storage.h"
 
 namespace memory_storage {
@@ -205,3 +206,8 @@ void WalkQueued(int drive, std::string_view parent, std::string_view name) {
 }
 
 }  // namespace storage
+
+// The seam's character is a byte here, as on DOS: the names this storage
+// holds are DOS names. It sits with the names, below the machine, whose
+// masks ask it.
+uint16_t CharacterLength(const uint8_t*, uint16_t) { return 1; }

@@ -1,13 +1,11 @@
-// The scripted console and the program's run under setjmp.
+// The scripted console and the program's ends, which jump back to the run
+// that the simulated program (simulated_program.cc) began.
 #include "scripted_console.h"
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 
-#include "console_services.h"
-#include "driver/command_driver.h"
 #include "low_level.h"
 
 namespace scripted_console {
@@ -30,20 +28,20 @@ struct Console {
   std::vector<Noted> noted;
   std::vector<std::string> walkListings;
   bool running = false;
+  std::jmp_buf* end = nullptr;  // where the run that is under way comes back to
   ProgramEnd last{Ending::kNotRun, 0};
 };
 
 Console console;
-std::jmp_buf programEnd;
 
 // Leaves the program. Called only from frames that hold nothing to destroy.
 [[noreturn]] void Leave(Ending ending) {
   if (!console.running) {
-    std::fputs("scripted console: the program ended outside RunProgram\n", stderr);
+    std::fputs("scripted console: the program ended outside a run\n", stderr);
     std::abort();
   }
   console.last = ProgramEnd{ending, 0};
-  std::longjmp(programEnd, 1);
+  std::longjmp(*console.end, 1);
 }
 
 }  // namespace
@@ -81,25 +79,24 @@ const std::string& Output() { return console.output; }
 
 void ClearOutput() { console.output.clear(); }
 
-ProgramEnd RunProgram() {
+void DosVersion(uint8_t& major, uint8_t& minor) {
+  major = console.major;
+  minor = console.minor;
+}
+
+void BeginRun(std::jmp_buf& end) {
   console.last = ProgramEnd{Ending::kNotRun, 0};
   console.noted.clear();
   console.walkListings.clear();
+  console.end = &end;
   console.running = true;
-  if (setjmp(programEnd) == 0) {
-    switch (VersionVerdict(console.major, console.minor)) {
-      case 1:
-        console.last = ProgramEnd{Ending::kTerminated, 0};
-        break;
-      case 2:
-        RefuseOldDos();
-      default:
-        // The emulated platform has no vectors or break state to take over,
-        // and the console check is the flags set above.
-        RunCommand();
-    }
-  }
+}
+
+void EndAtOnce() { Leave(Ending::kTerminated); }
+
+ProgramEnd FinishRun() {
   console.running = false;
+  console.end = nullptr;
   return console.last;
 }
 
@@ -163,8 +160,6 @@ void WalkListing(int16_t drive, const uint8_t* directory, uint16_t length) {
   path.append(reinterpret_cast<const char*>(directory), length);
   console.walkListings.push_back(path);
 }
-
-uint16_t CharacterLength(const uint8_t*, uint16_t) { return 1; }
 
 uint8_t ArgumentSeparator() { return ' '; }
 

@@ -3,13 +3,16 @@
 // the DOS version, and the program's run and end.
 //
 // It implements the console half of the seam (DosWriteText, PeekKey,
-// ReadKey, CommandTail, EndProgram, BothHandlesAreConsole, CodeSegment).
-// EndProgram returns to RunProgram by longjmp; the core keeps no objects with
-// destructors on its frames, so nothing is skipped.
+// ReadKey, CommandTail, EndProgram, BothHandlesAreConsole, CodeSegment) and
+// sits below the core: it never calls the core. The run itself, which calls
+// the core, is the simulated program's (simulated_program.h); EndProgram
+// returns to it by longjmp; the core keeps no objects with destructors on its
+// frames, so nothing is skipped.
 #pragma once
 
 #include <stdint.h>
 
+#include <csetjmp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,10 +89,18 @@ struct ProgramEnd {
   int exitCode;
 };
 
-// Runs the program's start-up as the emulated platform has it: the version
-// check (below 2.0 end writing nothing; below 2.10 refuse with the report),
-// then RunCommand. Returns when the program has ended.
-ProgramEnd RunProgram();
+// The DOS version the program is told it runs under (SetDosVersion).
+void DosVersion(uint8_t& major, uint8_t& minor);
+
+// For the simulated program, which runs the program: a run begins (nothing
+// noted, no listings, not yet ended), and every end of the program jumps
+// back to `end`, which the caller has set with setjmp; FinishRun, once the
+// run is back, says how it ended. An end outside a run aborts the test.
+void BeginRun(std::jmp_buf& end);
+// Ends the run at once, writing nothing, as interrupt 20h ends a program
+// below DOS 2.0.
+[[noreturn]] void EndAtOnce();
+ProgramEnd FinishRun();
 
 // How the last run ended.
 ProgramEnd LastEnd();

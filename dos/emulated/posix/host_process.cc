@@ -30,7 +30,6 @@
 #include "console_services.h"
 #include "driver/command_driver.h"
 #include "hand_off_file.h"
-#include "host_names.h"
 #include "host_options.h"
 #include "host_storage.h"
 #include "host_texts.h"
@@ -269,10 +268,6 @@ struct StartUpMemory {
 __attribute__((init_priority(101))) StartUpMemory startUpMemory;
 
 }  // namespace
-
-uint16_t CharacterLength(const uint8_t* bytes, uint16_t length) {
-  return static_cast<uint16_t>(host_names::CharacterLength(bytes, length));
-}
 
 bool HidesDottedNames() { return true; }
 

@@ -29,6 +29,7 @@
 #include <list>
 #include <unordered_map>
 
+#include "dos/low_level.h"
 #include "host_listing.h"
 #include "host_names.h"
 #include "read_ahead.h"
@@ -634,3 +635,9 @@ std::vector<std::string> ListedRecorded() { return Storage().Listed(); }
 std::vector<std::string> QueuedRecorded() { return Storage().QueuedRecord(); }
 
 }  // namespace host_storage
+
+// A character of a host name is a UTF-8 sequence where one stands. It sits
+// with the names, below the machine, whose masks ask it.
+uint16_t CharacterLength(const uint8_t* bytes, uint16_t length) {
+  return static_cast<uint16_t>(host_names::CharacterLength(bytes, length));
+}
