@@ -50,7 +50,9 @@ int16_t List(int drive, const Components& dir, std::vector<Entry>& entries);
 // root) for a find that takes every name and asks for directories, as a walk
 // does. True when the storage vouches that resolving the path name by name
 // would find a directory under exactly these names, so that the machine may
-// skip the lookups. A storage may use the call to read ahead.
+// skip the lookups. The machine's next call is then the List of that path,
+// which may rely on what was vouched for without checking the path again.
+// A storage may use the call to read ahead.
 bool ExpectWalkListing(int drive, std::string_view path);
 
 // The walk has queued directory `name` of `parent` (presented names joined

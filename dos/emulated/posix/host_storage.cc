@@ -187,6 +187,9 @@ class HostStorage {
 
   std::string roots_[26];
   bool walkAsked_ = false;  // the next List is a walk's
+  // The expectation vouched for the walk's request that the next List
+  // serves: it is taken without matching the request a second time.
+  bool walkVouched_ = false;
   host_listing::SystemPoints system_;
   bool mountsRead_ = false;
   std::string mountTable_;  // read once; a test may give its own
@@ -393,6 +396,7 @@ int16_t HostStorage::Resolve(int drive, const storage::Components& dir, std::str
 
 int16_t HostStorage::Lookup(int drive, const storage::Components& dir, std::string_view typed,
                             std::string& presented, bool& isDirectory) {
+  walkVouched_ = false;
   if (Root(drive).empty()) return kInvalidDrive;
   if (typed.empty()) return kPathNotFound;
   int16_t code = 0;
@@ -424,6 +428,8 @@ int16_t HostStorage::Lookup(int drive, const storage::Components& dir, std::stri
 
 int16_t HostStorage::List(int drive, const storage::Components& dir,
                           std::vector<storage::Entry>& out) {
+  const bool vouched = walkVouched_;
+  walkVouched_ = false;
   const std::string& root = Root(drive);
   if (root.empty()) {
     out.clear();
@@ -437,7 +443,7 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
     last_.rootLength = root.size();
     last_.derived = true;
     walk_.Begin(drive, root);
-  } else if (walk_.Expect(drive, dir)) {
+  } else if (vouched || walk_.Expect(drive, dir)) {
     walk_.Take(reader_, lastListing_, last_);
   } else {
     std::string hostPath;
@@ -490,9 +496,11 @@ bool HostStorage::OtherDrivesRoot(int drive, const std::string& hostPath) const 
 
 bool HostStorage::ExpectWalk(int drive, std::string_view path) {
   walkAsked_ = true;
+  walkVouched_ = false;
   if (Root(drive).empty()) return false;
   if (path.empty()) return true;  // a root is always where it is
   if (!walk_.Expect(drive, path)) return false;
+  walkVouched_ = true;
   // The walk below a root has begun: only now may threads read ahead.
   walk_.Engage();
   return true;
@@ -561,6 +569,7 @@ bool HostStorage::Present(int drive, const std::vector<std::string>& hostNames,
 }
 
 void HostStorage::Forget() {
+  walkVouched_ = false;
   walk_.Stop();
   listings_.clear();
   byPath_.clear();
