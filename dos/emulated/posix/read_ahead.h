@@ -152,6 +152,8 @@ class Walk {
   // whose last name is `last`.
   template <typename Same>
   bool Find(int drive, std::string_view last, const Same& same);
+  // The mutex, held, once threads run; before, a lock of nothing.
+  std::unique_lock<std::mutex> Lock();
   void Work();
   void StartWorkers(unsigned count);
   bool CanClaim() const;
