@@ -386,7 +386,7 @@ void Walk::Work() {
     // as below: an exception that left this function would end the process.
     bool read = true;
     try {
-      HostOf(node, path);
+      HostOf(node, claimParent_, path);
       if (recording_) recorded_.push_back(path);
     } catch (const std::bad_alloc&) {
       read = false;
@@ -430,6 +430,10 @@ void Walk::Forget() {
   parents_.clear();
   firstParent_ = 0;
   parentListing_ = UINT64_MAX;
+  firstParentHost_.clear();
+  lastParentHost_.clear();
+  headParent_.number = UINT64_MAX;
+  claimParent_.number = UINT64_MAX;
   names_.Clear();
   paths_.Clear();
   ++generation_;
@@ -442,8 +446,17 @@ void Walk::Forget() {
 
 uint64_t Walk::AddParent(std::string_view host, std::string_view presented, bool derived) {
   Parent parent;
-  parent.bytes = paths_.Add(host, derived ? std::string_view() : presented);
+  size_t shared = 0;
+  if (!parents_.empty()) {
+    const size_t most = std::min(host.size(), lastParentHost_.size());
+    while (shared < most && host[shared] == lastParentHost_[shared]) ++shared;
+  } else {
+    firstParentHost_.assign(host);
+  }
+  lastParentHost_.assign(host);
+  parent.bytes = paths_.Add(host.substr(shared), derived ? std::string_view() : presented);
   parent.hostLength = static_cast<uint32_t>(host.size());
+  parent.shared = static_cast<uint32_t>(shared);
   parent.presentedLength = derived ? 0 : static_cast<uint32_t>(presented.size());
   parent.derived = derived;
   parents_.push_back(parent);
@@ -468,25 +481,49 @@ void Walk::ReleaseUnused() {
   while (!parents_.empty() && firstParent_ < oldestNeeded) {
     parents_.pop_front();
     ++firstParent_;
+    if (parents_.empty()) break;
+    const Parent& next = parents_.front();
+    firstParentHost_.resize(next.shared);
+    firstParentHost_.append(paths_.At(next.bytes), next.hostLength - next.shared);
   }
   names_.ReleaseBefore(nodes_.empty() ? names_.End() : nodes_.front().bytes);
   paths_.ReleaseBefore(parents_.empty() ? paths_.End() : parents_.front().bytes);
 }
 
-void Walk::HostOf(const Node& node, std::string& out) const {
-  const Parent& parent = parents_[node.parent - firstParent_];
-  out.assign(paths_.At(parent.bytes), parent.hostLength);
+// From the parent `decoded` holds when it is not past `number`, else from
+// the first one kept.
+const std::string& Walk::ParentHost(uint64_t number, Decoded& decoded) const {
+  if (number == firstParent_) return firstParentHost_;
+  if (decoded.number == number) return decoded.host;
+  uint64_t at = decoded.number;
+  decoded.number = UINT64_MAX;  // until it is whole again: making it may run out of memory
+  if (at == UINT64_MAX || at < firstParent_ || at > number) {
+    decoded.host = firstParentHost_;
+    at = firstParent_;
+  }
+  while (at < number) {
+    const Parent& next = parents_[++at - firstParent_];
+    decoded.host.resize(next.shared);
+    decoded.host.append(paths_.At(next.bytes), next.hostLength - next.shared);
+  }
+  decoded.number = number;
+  return decoded.host;
+}
+
+void Walk::HostOf(const Node& node, Decoded& decoded, std::string& out) const {
+  out = ParentHost(node.parent, decoded);
   if (out.empty() || out.back() != '/') out.push_back('/');
   out.append(names_.At(node.bytes), node.hostLength);
 }
 
-void Walk::PresentedOfParent(const Parent& parent, std::string& out) const {
+void Walk::PresentedOfParent(const Parent& parent, std::string_view hostPath,
+                             std::string& out) const {
   out.clear();
   if (!parent.derived) {
-    out.assign(paths_.At(parent.bytes + parent.hostLength), parent.presentedLength);
+    out.assign(paths_.At(parent.bytes + parent.hostLength - parent.shared), parent.presentedLength);
     return;
   }
-  const char* host = paths_.At(parent.bytes);
+  const char* host = hostPath.data();
   if (parent.hostLength == rootLength_) return;
   // Below "/" the first name starts right after it; below any other root,
   // after the "/" that follows the root.
@@ -500,7 +537,8 @@ void Walk::PresentedOfParent(const Parent& parent, std::string& out) const {
 void Walk::PresentedOf(const Node& node, std::string& out) {
   // Siblings follow one another: their parent's path is made once for all.
   if (node.parent != parentShown_) {
-    PresentedOfParent(parents_[node.parent - firstParent_], parentPresented_);
+    PresentedOfParent(parents_[node.parent - firstParent_], ParentHost(node.parent, headParent_),
+                      parentPresented_);
     parentShown_ = node.parent;
   }
   out = parentPresented_;
@@ -538,7 +576,7 @@ const Place& Walk::HeadPlace() {
     const Node& node = nodes_.front();
     head_.drive = drive_;
     head_.rootLength = rootLength_;
-    HostOf(node, head_.host);
+    HostOf(node, headParent_, head_.host);
     PresentedOf(node, head_.presented);
     headNumber_ = first_;
   }

@@ -121,11 +121,24 @@ class Walk {
     State state;
     uint16_t slot;  // the listing read ahead, once kRead
   };
+  // A parent's host path is kept front-coded, as the core's queue keeps its
+  // entries: the bytes it shares with the parent added before it are not
+  // kept again. Parents are added in the walk's order, mostly siblings and
+  // cousins, so a parent costs little more than its own name.
   struct Parent {
-    uint64_t bytes;  // offset in paths_: the host path, then the presented path if not derived
+    uint64_t bytes;  // offset in paths_: the host path past `shared`, then the presented path
+                     // if not derived
     uint32_t hostLength;
+    uint32_t shared;  // bytes of the host path that the parent before has too
     uint32_t presentedLength;
     bool derived;  // presented path = host path below the root, upper-cased, "\" for "/"
+  };
+  // The host path of one parent, made from the one before it: parents are
+  // asked for in the order they were added, so each step adds one parent's
+  // own bytes.
+  struct Decoded {
+    uint64_t number = UINT64_MAX;  // UINT64_MAX: none
+    std::string host;
   };
   // Records released in the order they were added, in chunks, so that what
   // the walk has passed goes back to the allocator a chunk at a time.
@@ -161,9 +174,10 @@ class Walk {
   uint64_t AddParent(std::string_view host, std::string_view presented, bool derived);
   void DropFront();  // mutex held
   void ReleaseUnused();
-  void HostOf(const Node& node, std::string& out) const;
+  void HostOf(const Node& node, Decoded& decoded, std::string& out) const;
+  const std::string& ParentHost(uint64_t number, Decoded& decoded) const;
   void PresentedOf(const Node& node, std::string& out);
-  void PresentedOfParent(const Parent& parent, std::string& out) const;
+  void PresentedOfParent(const Parent& parent, std::string_view host, std::string& out) const;
   std::string_view ShownName(const Node& node, std::string& scratch) const;
   void FreeSlot(uint16_t slot);
   const Place& HeadPlace();
@@ -179,6 +193,10 @@ class Walk {
   std::deque<Parent> parents_;
   uint64_t firstParent_ = 0;
   uint64_t parentListing_ = UINT64_MAX;  // the storage's listing that parents_.back() is
+  std::string firstParentHost_;          // the host path of parents_.front()
+  std::string lastParentHost_;           // and of parents_.back(), which the next is coded against
+  Decoded headParent_;                   // the machine's thread's
+  Decoded claimParent_;                  // the threads', which claim in order
   Fifo names_;
   Fifo paths_;
   uint64_t generation_ = 0;
