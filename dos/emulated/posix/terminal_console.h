@@ -46,9 +46,10 @@ size_t GiveBackToTerminal(const std::string& bytes);
 
 // Ends the program at an offer that can get no answer (standard input
 // ended, closed or failing, the terminal gone) as a cancel, saying `why` in
-// one line. Defined by the host's process.
+// one line. Defined by the host's ends (host_ends.h).
 [[noreturn]] void EndWithoutAnswer(const std::string& why);
 
 // Ends the program after a break (signal number `signal`): hands over the
-// directory changes made so far and ends. Defined by the host's process.
+// directory changes made so far and ends. Defined by the host's ends
+// (host_ends.h).
 [[noreturn]] void EndByBreak(int signal);
