@@ -207,7 +207,11 @@ bool MatchName() {
   if (NearestFirst()) return FitsAsShellsRead();
   const Text& name = state.entryName;
   const Text& pattern = state.pattern;
-  if (FindByte(pattern, '?') >= 0) {
+  // A pattern held against the start of the name is compared position by
+  // position; without a "?" that is the plain comparison of its bytes, so
+  // only a pattern that may stand anywhere needs the scan for "?" (done for
+  // every subdirectory a walk sees, it was a tenth of Q.COM's walk).
+  if (!state.anywhere || FindByte(pattern, '?') >= 0) {
     // Position by position, a "?" taking one character of the name, however
     // many bytes the platform's characters have.
     uint16_t at = 0;
@@ -224,7 +228,7 @@ bool MatchName() {
     return true;
   }
   if (pattern.length > name.length) return false;
-  const uint16_t lastStart = state.anywhere ? name.length - pattern.length : 0;
+  const uint16_t lastStart = name.length - pattern.length;
   for (uint16_t start = 0; start <= lastStart; ++start) {
     uint16_t k = 0;
     while (k < pattern.length && name.bytes[start + k] == pattern.bytes[k]) ++k;
@@ -268,7 +272,10 @@ bool ActOnMatch() {
 void ScanDirectory() {
   // Longer matches wait for a second listing until the exact name has been
   // met with none waiting before it; from then on they are taken as met.
-  const bool exactFirst = ExactNameFirst();
+  // Whether an exact name goes first is asked at the scan's first match:
+  // most scans of a walk have none.
+  bool exactFirstKnown = false;
+  bool exactFirst = false;
   bool exactMet = false;
   bool longerWaiting = false;
   state.op = 1;
@@ -277,6 +284,10 @@ void ScanDirectory() {
   while (state.result == 0) {
     if (IsSubdirectory(state.attribute)) {
       if (MatchName()) {
+        if (!exactFirstKnown) {
+          exactFirst = ExactNameFirst();
+          exactFirstKnown = true;
+        }
         if (exactFirst && IsExactName()) exactMet = true;
         const bool longer = exactFirst && !IsExactName();
         if (longer && DeferringLonger()) {
