@@ -43,6 +43,7 @@ struct DirectoryQueue {
   uint32_t limit;   // bytes of the ring in use for this run; 0 means as many as the platform gives
   Text last;        // the entry appended last, which the next one is stored against
   Text front;       // the entry taken last
+  uint16_t frontKept;  // bytes at the start of front that the last take left as they were
   Storage ring;
 };
 
@@ -56,6 +57,7 @@ void ClearQueue(DirectoryQueue<Storage>& queue) {
   queue.dropped = 0;
   queue.last.length = 0;
   queue.front.length = 0;
+  queue.frontKept = 0;
 }
 
 template <typename Storage>
@@ -189,7 +191,10 @@ bool AppendEntry(DirectoryQueue<Storage>& queue, const uint8_t* prefix, uint32_t
   return true;
 }
 
-// Takes the front entry into `queue.front`; false when none waits.
+// Takes the front entry into `queue.front`; false when none waits. Only the
+// bytes after those it shares with the entry taken before are read, and
+// `queue.frontKept` says how many were kept, so that a text made from the
+// last entry can be made from this one by rewriting its end.
 template <typename Storage>
 bool TakeEntry(DirectoryQueue<Storage>& queue) {
   using queue_detail::kHeaderBytes;
@@ -206,6 +211,7 @@ bool TakeEntry(DirectoryQueue<Storage>& queue) {
   Text& out = queue.front;
   queue.ring.Read(queue.head + kHeaderBytes, out.bytes + shared, rest);
   out.length = static_cast<uint16_t>(shared + rest);
+  queue.frontKept = static_cast<uint16_t>(shared);
   queue.head += kHeaderBytes + rest;
   queue.used -= kHeaderBytes + rest;
   --queue.waiting;

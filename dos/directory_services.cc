@@ -39,8 +39,18 @@ void FindEntry() {
   // Only a find first reads the path and mask; a find next goes on with the
   // enumeration the last one began, so its spec is left as that one made it.
   if (state.op == 1) {
-    Assign(state.spec, state.root);
-    Append(state.spec, state.mask);
+    // The walk's directories come one after another, each sharing the
+    // start of its path with the last: what it says is kept is not copied
+    // again (specKept, at least the root's length when not 0).
+    uint16_t maskKept = 0;
+    if (state.specKept == 0) {
+      Assign(state.spec, state.root);
+    } else {
+      state.spec.length = state.specKept;
+      maskKept = static_cast<uint16_t>(state.specKept - state.root.length);
+      state.specKept = 0;
+    }
+    AppendBytes(state.spec, state.mask.bytes + maskKept, state.mask.length - maskKept);
     AppendByte(state.spec, 0);
   }
   state.attribute = state.takeHidden ? 16 | 2 : 16;

@@ -50,6 +50,7 @@ void ResetSearchState() {
   state.attribute = 0;
   Clear(state.entryName);
   Clear(state.spec);
+  state.specKept = 0;
   Clear(state.lineText);
   state.noNewline = false;
   Clear(state.answer);

@@ -81,6 +81,10 @@ struct SearchState {
   int16_t attribute;
   Text entryName;
   Text spec;
+  // Bytes at the start of spec that the next find first keeps: the walk
+  // sets it when the last find's path was made from the same root and a
+  // mask that began as this one does, and the find first takes it back to 0.
+  uint16_t specKept;
 
   // Console.
   Text lineText;

@@ -264,7 +264,33 @@ bool DeepSearch() {
   return false;
 }
 
+namespace {
+
+// Makes dirPrefix `root` + E + "\" and mask E + "\????????.???" for the
+// entry E just taken. With `extend`, the texts hold those of the entry taken
+// before, whose first frontKept bytes E shares: only what follows them is
+// written again, and the find's path may keep as much.
+void SetEntryTexts(const Text& entry, bool extend) {
+  const uint16_t kept = extend ? state.dirQueue.frontKept : 0;
+  const uint32_t rootAndKept = static_cast<uint32_t>(state.root.length) + kept;
+  const uint16_t prefixKept =
+      static_cast<uint16_t>(rootAndKept < kTextCapacity ? rootAndKept : kTextCapacity);
+  if (!extend) Assign(state.dirPrefix, state.root);
+  state.dirPrefix.length = prefixKept;
+  AppendBytes(state.dirPrefix, entry.bytes + kept, entry.length - kept);
+  AppendByte(state.dirPrefix, '\\');
+  state.mask.length = kept;
+  AppendBytes(state.mask, entry.bytes + kept, entry.length - kept);
+  Append(state.mask, "\\????????.???");
+  // The last find's path is `root` and the last mask: as far as the
+  // prefix, it is this one's.
+  state.specKept = extend ? prefixKept : 0;
+}
+
+}  // namespace
+
 bool SearchTree() {
+  bool extend = false;  // the texts hold those of the last entry taken
   for (int32_t entry = 1; entry <= state.queueLength; ++entry) {
     // Ctrl-C and Ctrl-Break stop the walk as Esc does: DOS users press them
     // to stop a program, and left waiting they would hide a later Esc.
@@ -290,11 +316,8 @@ bool SearchTree() {
       }
     }
     WalkListing(state.driveTable[state.driveIndex], walked.bytes, walked.length);
-    Assign(state.dirPrefix, state.root);
-    Append(state.dirPrefix, walked);
-    AppendByte(state.dirPrefix, '\\');
-    Assign(state.mask, walked);
-    Append(state.mask, "\\????????.???");
+    SetEntryTexts(walked, extend);
+    extend = true;
     state.found = false;
     ScanDirectory();
     if (ComponentDone()) return true;
