@@ -341,23 +341,27 @@ bool QProcess::WaitForLocalModes(tcflag_t mask, tcflag_t value) {
 
 namespace {
 
-// The bytes that the thread `pid` is blocked writing to `fd`, if it is.
-std::optional<std::string> BlockedWriteOf(pid_t pid, int fd) {
+// The bytes that the thread `pid` is blocked writing to `fd`, if it is;
+// `shown` false when /proc does not show its calls to this process.
+std::optional<std::string> BlockedWriteOf(pid_t pid, int fd, bool& shown) {
   const std::string proc = "/proc/" + std::to_string(pid);
   std::ifstream call(proc + "/syscall");
   // "running", or the call's number and its arguments in hex.
   std::string number, descriptor, buffer, count;
-  if (!(call >> number >> descriptor >> buffer >> count) || number != std::to_string(SYS_write) ||
+  shown = static_cast<bool>(call >> number);
+  if (!shown || !(call >> descriptor >> buffer >> count) || number != std::to_string(SYS_write) ||
       strtol(descriptor.c_str(), nullptr, 0) != fd) {
     return std::nullopt;
   }
   const uint64_t at = strtoull(buffer.c_str(), nullptr, 0);
   const size_t length = std::min<size_t>(strtoull(count.c_str(), nullptr, 0), 1 << 16);
   const int memory = open((proc + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+  shown = memory >= 0;
   if (memory < 0) return std::nullopt;
   std::string bytes(length, '\0');
   const ssize_t got = pread(memory, bytes.data(), length, static_cast<off_t>(at));
   close(memory);
+  shown = got >= 0;
   if (got < 0) return std::nullopt;
   bytes.resize(static_cast<size_t>(got));
   return bytes;
@@ -367,9 +371,10 @@ std::optional<std::string> BlockedWriteOf(pid_t pid, int fd) {
 
 std::optional<std::string> QProcess::WaitForBlockedWrite(int fd) {
   std::optional<std::string> bytes;
+  bool shown = true;
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!(bytes = BlockedWriteOf(q_, fd))) {
-    if (ending_ || std::chrono::steady_clock::now() > deadline) return std::nullopt;
+  while (!(bytes = BlockedWriteOf(q_, fd, shown))) {
+    if (!shown || ending_ || std::chrono::steady_clock::now() > deadline) return std::nullopt;
     Pump(20);
   }
   return bytes;

@@ -74,7 +74,9 @@ class QProcess {
   bool WaitForLocalModes(tcflag_t mask, tcflag_t value);
   // Waits until q's own thread is blocked in a write to `fd` (as on a
   // terminal whose output is held) and gives the bytes it is writing;
-  // nullopt when q ended or hung first. Read from /proc, as a debugger would.
+  // nullopt when q ended or hung first, or at once when /proc does not show
+  // q's calls (they are read as a debugger reads them: a Yama ptrace_scope
+  // above 1 forbids it).
   std::optional<std::string> WaitForBlockedWrite(int fd);
   // Stops the terminal's output, or lets it go on (tcflow).
   void HoldOutput(bool held);

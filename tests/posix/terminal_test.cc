@@ -249,7 +249,7 @@ TEST_F(Terminal, EverySignalThatEndsQFirstPutsTheTerminalBack) {
       QProcess& q = *runs[i];
       if (moment == Moment::kWalk) {
         const std::optional<std::string> writing = q.WaitForBlockedWrite(2);
-        ASSERT_TRUE(writing) << q.err();
+        ASSERT_TRUE(writing) << "not held in a write, or /proc hides it: " << q.err();
         ASSERT_NE(writing->find(" directories  Esc stops"), std::string::npos) << *writing;
         ASSERT_FALSE(q_process::ReadHandOff(handOffs[i]));
       } else {
@@ -295,7 +295,7 @@ TEST_F(Terminal, ASignalThatComesAsQEndsStillEndsItAsTheSignalAsks) {
     launch.outputHeld = true;
     QProcess q(launch);
     const std::optional<std::string> writing = q.WaitForBlockedWrite(2);
-    ASSERT_TRUE(writing) << q.err();
+    ASSERT_TRUE(writing) << "not held in a write, or /proc hides it: " << q.err();
     ASSERT_EQ(*writing, "q: no directory found for nowhere\n");
     ASSERT_EQ(EndedIn(), tree_.Path("c/util"));
     q.Signal(signal);
