@@ -204,8 +204,25 @@ bool ResolveWalkRequest(std::string_view where, int& drive, storage::Components&
   // any other way is refused there and takes the long way.
   drive = letter - 'A' + 1;
   if (!storage::ExpectWalkListing(drive, path)) return false;
+  // One request follows another through siblings and cousins: the leading
+  // components that `dir` holds already from the request before are kept as
+  // they are, and only the rest is split (a presented name never holds a
+  // "\", so a component that stands whole in the path is what splitting
+  // would give). Splitting every component anew was 740 instructions a
+  // directory of the 50,000-directory walk.
   size_t count = 0;
-  for (size_t at = 0; at < path.size(); ++count) {
+  size_t at = 0;
+  while (count < dir.size() && at < path.size()) {
+    const std::string& name = dir[count];
+    const size_t end = at + name.size();
+    if (end > path.size() || (end < path.size() && path[end] != '\\') ||
+        path.compare(at, name.size(), name) != 0) {
+      break;
+    }
+    ++count;
+    at = end + 1;
+  }
+  for (; at < path.size(); ++count) {
     size_t end = path.find('\\', at);
     if (end == std::string_view::npos) end = path.size();
     if (count == dir.size()) dir.emplace_back();
@@ -325,9 +342,10 @@ void DosDirCall(int16_t& op, int16_t& drive, Text& path, int16_t& result) {
       // A selection that failed leaves the directory alone.
       if (!RequestFailed(answer)) {
         detail::ClearCriticalCode();
-        answer = detail::Overrun(!detail::HoldsNul(path), "change directory: a path without its NUL")
-                     ? Failed(detail::kPathNotFound)
-                     : ChangeDirectoryRequest(detail::UpToNul(path));
+        answer =
+            detail::Overrun(!detail::HoldsNul(path), "change directory: a path without its NUL")
+                ? Failed(detail::kPathNotFound)
+                : ChangeDirectoryRequest(detail::UpToNul(path));
       }
       break;
     default:
