@@ -45,6 +45,7 @@ storage::Components requestDir;  // the directory of the find under way
 // area. A host name longer than 12 characters widens the field.
 std::vector<uint8_t> nameField(kNameFieldBytes, 0);
 size_t declaredNameField = kNameFieldBytes;  // what the core is taken to hold
+size_t nameWritten = 0;     // the length of the name written last, its NUL after it
 uint8_t attributeByte = 0;  // offset 21 of the find area
 
 // DOS's selection by the search attribute: hidden, system and directory
@@ -56,6 +57,7 @@ bool Selected(uint8_t attribute, uint8_t search) {
 }
 
 void WriteNameField(std::string_view name) {
+  nameWritten = name.size();
   if (name.size() + 1 > nameField.size()) nameField.resize(name.size() + 1, 0);
   memcpy(nameField.data(), name.data(), name.size());
   nameField[name.size()] = 0;
@@ -100,7 +102,10 @@ Answer FindFirst(std::string_view spec, uint8_t search) {
   // resolved as change directory resolves a path, "" being the current one.
   std::string_view where;
   std::string_view maskText = spec;
-  const size_t cut = spec.find_last_of("\\/");
+  // find_last_of looked each byte up in the set of two: a memchr call a byte.
+  size_t cut = spec.size();
+  while (cut > 0 && spec[cut - 1] != '\\' && spec[cut - 1] != '/') --cut;
+  --cut;  // npos when there is none
   if (cut != std::string_view::npos) {
     where = spec.substr(0, cut + 1);
     maskText = spec.substr(cut + 1);
@@ -141,6 +146,7 @@ Answer FindFirst(std::string_view spec, uint8_t search) {
 void ResetEnumeration() {
   enumeration = Enumeration{};
   nameField.assign(kNameFieldBytes, 0);
+  nameWritten = 0;
   attributeByte = 0;
 }
 
@@ -162,12 +168,15 @@ void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, i
   ClearCriticalCode();
   Answer answer = Failed(kInvalidFunction);
   if (op == 1) {
-    answer = Overrun(!HoldsNul(spec), "find first: a mask without its NUL")
+    const std::string_view upToNul = UpToNul(spec);
+    answer = Overrun(upToNul.size() == spec.length, "find first: a mask without its NUL")
                  ? Failed(kPathNotFound)
-                 : FindFirst(UpToNul(spec), static_cast<uint8_t>(attribute));
+                 : FindFirst(upToNul, static_cast<uint8_t>(attribute));
   }
   if (op == 2) answer = FindNext();
-  if (!answer.carry &&
+  // The name ends at its first NUL, never past what was written: only a name
+  // written that long can be longer than the field the core holds.
+  if (!answer.carry && nameWritten + 1 > declaredNameField &&
       Overrun(strnlen(reinterpret_cast<const char*>(nameField.data()), nameField.size()) + 1 >
                   declaredNameField,
               "find: a name longer than the name field")) {
