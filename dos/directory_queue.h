@@ -93,16 +93,22 @@ bool Place(const DirectoryQueue<Storage>& queue, uint32_t need, bool& wrap) {
 
 // Asks the platform for a larger ring; a ring that wrapped is then laid out
 // straight, its start moved up behind its end, so that the room gained
-// follows the tail.
+// follows the tail. A ring grows by a quarter: every byte of it is written
+// once the entries wrap, so what it holds beyond the walk's need is memory
+// the process keeps. Doubling left the 200,000-directory walk a 2 MiB ring
+// for 1.6 MiB of entries; growing by half made a directory of 100,000 names
+// take more than doubling did.
 template <typename Storage>
 bool Grow(DirectoryQueue<Storage>& queue, uint32_t need) {
   const uint32_t ring = QueueRingSize(queue);
   if (queue.limit != 0 && ring >= queue.limit) return false;
-  uint64_t wanted = ring < 0x8000 ? 0x10000 : static_cast<uint64_t>(ring) * 2;
-  while (wanted < static_cast<uint64_t>(ring) + need) wanted *= 2;
+  const bool wrapped = queue.waiting > 0 && queue.tail < queue.head;
+  // Laid straight, a wrapped ring's entries end past its old end.
+  const uint64_t least = static_cast<uint64_t>(wrapped ? queue.wrapAt + queue.tail : ring) + need;
+  uint64_t wanted = ring < 0x8000 ? 0x10000 : static_cast<uint64_t>(ring) + ring / 4;
+  while (wanted < least) wanted += wanted / 4;
   if (queue.limit != 0 && wanted > queue.limit) wanted = queue.limit;
   if (wanted > 0xFFFFFFF0u) wanted = 0xFFFFFFF0u;
-  const bool wrapped = queue.waiting > 0 && queue.tail < queue.head;
   if (wrapped && queue.wrapAt + queue.tail + need > wanted) return false;
   if (wanted <= ring || !queue.ring.Grow(static_cast<uint32_t>(wanted))) return false;
   if (wrapped) {
