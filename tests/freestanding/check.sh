@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Compiles every core source as the 16-bit DOS build does: freestanding, no
+# Compiles every core source as the 16-bit DOS build does (the top and the
+# DOS platform's folder alone on the include path): freestanding, no
 # exceptions, no RTTI, no C++ library headers. A core file that reaches for the
 # heap or the standard library fails here first.
 set -euo pipefail
@@ -10,7 +11,7 @@ status=0
 for source in "$top"/driver/*.cc "$top"/search/*.cc "$top"/dos/*.cc; do
   if ! g++ -m16 -ffreestanding -fno-exceptions -fno-rtti -nostdinc++ \
       -fno-asynchronous-unwind-tables -Wall -Wextra -Werror -Os \
-      -I"$top" -I"$top/dos" -I"$top/dos/real" \
+      -I"$top" -I"$top/dos/real" \
       -c "$source" -o "$out/$(basename "$source").o"; then
     echo "not freestanding: ${source#"$top"/}" >&2
     status=1
