@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -521,6 +522,41 @@ TEST_F(Program, AHandOffThatCannotBeWrittenWholeLeavesNoRecord) {
     EXPECT_EQ(code, 2);
     EXPECT_EQ(size, 0);
     EXPECT_EQ(said.str(), "q: cannot write Q_CWD_FILE: No space left on device\n");
+  }
+}
+
+// Under a file size limit that the record passes, the first write stores
+// what the limit allows, the host path whole, and the next raises SIGXFSZ.
+// q ends by that signal as any program does, or, where the signal is
+// ignored, says so in one line with status 2; either way the file holds no
+// record. The run goes up one level from three of 250 bytes: the host path
+// is some 560 bytes, the record some 1,100, the limit 1,024.
+TEST_F(Program, AFileSizeLimitLeavesNoRecordEither) {
+  std::string deep = "c/home/user";
+  for (char name : {'a', 'b', 'c'}) tree_.Add({'d', deep += "/" + std::string(250, name)});
+  struct Case {
+    const char* name;
+    bool ignored;  // SIGXFSZ
+  };
+  const Case cases[] = {{"SIGXFSZ as it comes", false}, {"SIGXFSZ ignored", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Launch launch = Q({}, deep);
+    launch.fileSizeBytes = 1024;
+    if (c.ignored) launch.ignored = {SIGXFSZ};
+    QProcess q(launch);
+    const q_process::Ending ending = q.Wait();
+    if (c.ignored) {
+      EXPECT_TRUE(ending.exited);
+      EXPECT_EQ(ending.code, 2);
+      EXPECT_EQ(q.err(), "q: cannot write Q_CWD_FILE: File too large\n");
+    } else {
+      EXPECT_FALSE(ending.exited);
+      EXPECT_EQ(ending.signal, SIGXFSZ);
+    }
+    struct stat handOff;
+    ASSERT_EQ(stat(HandOffFile().c_str(), &handOff), 0);
+    EXPECT_EQ(handOff.st_size, 0);
   }
 }
 

@@ -134,6 +134,12 @@ void Pipe(int fds[2]) {
     if (chdir(launch.directory.c_str()) != 0) _exit(125);
     if (launch.directoryGone && rmdir(launch.directory.c_str()) != 0) _exit(122);
     if (launch.remade && mkdir(launch.directory.c_str(), 0755) != 0) _exit(122);
+    if (launch.fileSizeBytes != 0) {
+      const rlim_t bytes = static_cast<rlim_t>(launch.fileSizeBytes);
+      const struct rlimit size = {bytes, bytes};
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(121);
+    }
+    for (int signal : launch.ignored) ::signal(signal, SIG_IGN);
     if (launch.addressSpaceKiB != 0) {
       const rlim_t bytes = static_cast<rlim_t>(launch.addressSpaceKiB) * 1024;
       const struct rlimit space = {bytes, bytes};

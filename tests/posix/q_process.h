@@ -44,6 +44,8 @@ struct Launch {
   bool directoryGone = false;
   bool remade = false;
   size_t addressSpaceKiB = 0;  // set: q runs under this limit of its address space (ulimit -v)
+  size_t fileSizeBytes = 0;    // set: q may write files up to this size (ulimit -f)
+  std::vector<int> ignored;    // signals q starts with ignored, as a shell can leave them
 };
 
 struct Ending {

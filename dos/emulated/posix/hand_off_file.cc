@@ -3,6 +3,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +44,14 @@ int Open(const char* name, std::string& error) {
 }
 
 bool Write(int fd, const std::string& record, std::string& error) {
+  // Under a file size limit that the record passes, the write that meets
+  // the limit would end q by SIGXFSZ with the record's start in the file.
+  // Held back, the signal lets the write fail as on a full disk; it ends q
+  // once the file is emptied (where it is not ignored).
+  sigset_t fileSize, before;
+  sigemptyset(&fileSize);
+  sigaddset(&fileSize, SIGXFSZ);
+  pthread_sigmask(SIG_BLOCK, &fileSize, &before);
   int cause = ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 ? 0 : errno;
   size_t done = 0;
   while (cause == 0 && done < record.size()) {
@@ -59,6 +69,7 @@ bool Write(int fd, const std::string& record, std::string& error) {
     // Nothing more to be done: q says that the hand-off failed.
   }
   if (close(fd) != 0 && cause == 0) cause = errno;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (cause != 0) error = std::string("cannot write Q_CWD_FILE: ") + strerror(cause);
   return cause == 0;
 }
