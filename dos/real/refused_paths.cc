@@ -82,12 +82,38 @@ bool ClimbsAboveRoot(const uint8_t* path, uint16_t length) {
   return start >= 0 && start + lowest < 0;
 }
 
+// True when a component of the first `length` bytes of `path` holds a
+// blank and is longer than 8.3. DOS cuts a name to 8.3, so such a component
+// can name the directory before its blank: "GAMEDATA DOOM" is GAMEDATA, and
+// the direct attempt of a tail of two names would end in the first.
+bool CutAcrossABlank(const uint8_t* path, uint16_t length) {
+  if (NearFind(path, ' ', length) == nullptr) return false;
+  uint16_t at = length >= 2 && path[1] == ':' ? 2 : 0;
+  while (at < length) {
+    uint16_t name = 0;
+    uint16_t extension = 0;
+    bool dot = false;
+    bool blank = false;
+    for (; at < length && !IsSeparator(path[at]); ++at) {
+      blank = blank || path[at] == ' ';
+      if (path[at] == '.' && !dot) {
+        dot = true;
+      } else {
+        ++(dot ? extension : name);
+      }
+    }
+    if (blank && (name > 8 || extension > 3)) return true;
+    ++at;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool RefusedChange(const uint8_t* path, uint16_t bound) {
   const uint16_t length = LengthOf(path, bound);
   if (NearFind(path, '*', length) != nullptr || NearFind(path, '?', length) != nullptr) return true;
-  return ClimbsAboveRoot(path, length);
+  return CutAcrossABlank(path, length) || ClimbsAboveRoot(path, length);
 }
 
 bool RefusedFind(const uint8_t* spec, uint16_t bound) {

@@ -2,7 +2,8 @@
 // some systems under a DOS program accept: DOSBox changes to a directory
 // whose name holds "*" or "?" on a FAT image, and takes "C:\.." for the
 // root. Q.COM refuses them itself, so that it never depends on how lenient
-// the DOS underneath is.
+// the DOS underneath is. It also refuses a name with a blank that is longer
+// than 8.3, which DOS cuts to a name before the blank.
 #pragma once
 
 #include <stdint.h>
@@ -12,8 +13,8 @@ namespace dos {
 // DOS's error code for both refusals.
 constexpr uint16_t kPathNotFound = 3;
 
-// True when the path of a change of directory holds a wildcard or climbs
-// above its drive's root with "..". `length` bytes at most are read; the
+// True when the path of a change of directory holds a wildcard, a name
+// with a blank longer than 8.3, or climbs above its drive's root with "..". `length` bytes at most are read; the
 // path ends there or at its NUL.
 bool RefusedChange(const uint8_t* path, uint16_t length);
 
