@@ -235,7 +235,7 @@ bool SystemPoints::Is(std::string_view dir, std::string_view name) const {
   return std::find(points_.begin(), points_.end(), path) != points_.end();
 }
 
-Reader::Reader() : buffer_(kReadBytes) {}
+Reader::Reader() : buffer_(new char[kReadBytes]) {}
 
 Reader::~Reader() {
   if (lastFd_ >= 0) close(lastFd_);
@@ -343,14 +343,14 @@ int16_t Reader::ReadEntries(int fd, Listing& listing) {
   // getdents64 itself: opendir first stats the directory to size its buffer,
   // one more call per directory; a walk with readdir was 9% slower here.
   for (;;) {
-    const long got = syscall(SYS_getdents64, fd, buffer_.data(), buffer_.size());
+    const long got = syscall(SYS_getdents64, fd, buffer_.get(), kReadBytes);
     if (got <= 0) {
       if (got < 0) code = ResultOfErrno(errno);
       break;
     }
     for (long at = 0; at < got;) {
       // struct linux_dirent64: ino 8, off 8, reclen 2, type 1, name.
-      const char* record = buffer_.data() + at;
+      const char* record = buffer_.get() + at;
       uint16_t length;
       memcpy(&length, record + 16, sizeof length);
       add(record + 19, static_cast<unsigned char>(record[18]));

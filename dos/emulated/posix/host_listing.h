@@ -12,6 +12,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,7 +118,10 @@ class Reader {
   int lastFd_ = -1;
   std::string lastPath_;
   std::string relative_;
-  std::vector<char> buffer_;  // getdents64's
+  // getdents64's. Left uninitialised: a page of it takes memory only once
+  // the kernel writes a directory's entries there, and most directories
+  // fill one page; every thread that reads ahead has one.
+  std::unique_ptr<char[]> buffer_;
   std::vector<Raw> raw_;
   std::vector<Key> keys_;
   std::vector<uint32_t> uppers_;  // offset of each raw entry's upper-cased name
