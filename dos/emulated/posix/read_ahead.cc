@@ -19,10 +19,8 @@ namespace read_ahead {
 namespace {
 
 // Measured on a 50,000-directory tree, warm, four threads (the machine's own
-// thread is then the bound, at about 0.2 s):
-// Listings read ahead of the head at most, and their bytes: a window of 32
-// was 3.2 times slower than 256, the threads idle while it refilled.
-constexpr uint64_t kWindow = 256;
+// thread is then the bound, at about 0.2 s), as the window (read_ahead.h):
+// the bytes of the listings read ahead of the head at most.
 constexpr size_t kBufferBytes = 4u << 20;
 // Idle threads are woken for this many directories at once: waking them for
 // each one, a futex call a directory, was 20% slower.
@@ -162,13 +160,14 @@ void Walk::Queued(const Place& parent, uint64_t listing, std::string_view host,
     parentListing_ = listing;
   }
   const bool aliased = !IsUpperOf(shown, host);
+  // Past 4 GiB of names waiting the walk goes on unexpected, each directory
+  // resolved and read as it is asked for.
+  if (!names_.Holds(host.size() + (aliased ? shown.size() : 0))) return;
   Node node;
-  node.bytes = names_.Add(host, aliased ? shown : std::string_view());
-  node.hostLength = host.size();
+  node.bytes = static_cast<uint32_t>(names_.Add(host, aliased ? shown : std::string_view()));
+  node.hostLength = static_cast<uint16_t>(host.size());
   node.parent = static_cast<uint32_t>(firstParent_ + parents_.size() - 1);
   node.aliasLength = aliased ? static_cast<uint8_t>(shown.size()) : 0;
-  node.state = kWaiting;
-  node.slot = 0;
   nodes_.push_back(node);
   // Idle threads are woken once a refill's worth can be claimed; the rest
   // wake at the next take.
@@ -277,24 +276,24 @@ void Walk::Take(host_listing::Reader& reader, host_listing::Listing& listing, Pl
   const Node& head = nodes_.front();
   place.derived = parents_[head.parent - firstParent_].derived && head.aliasLength == 0;
   ++takes_;
-  if (nodes_.front().state != kRead) ++takesNotReady_;
-  if (nodes_.front().state == kReading) {
+  if (StateOf(first_) != kRead) ++takesNotReady_;
+  if (StateOf(first_) == kReading) {
     // A thread reads it: its listing, or, should the thread run out of
     // memory, the directory given back.
     takerWaits_ = true;
-    takeCv_.wait(lock, [this] { return nodes_.front().state != kReading; });
+    takeCv_.wait(lock, [this] { return StateOf(first_) != kReading; });
     takerWaits_ = false;
   }
-  if (nodes_.front().state == kWaiting) {
+  if (StateOf(first_) == kWaiting) {
     // Not claimed by any thread, or given back: read it here, at once.
-    nodes_.front().state = kReading;
+    ClaimOf(first_).state = kReading;
     claim_ = std::max(claim_, first_ + 1);
     if (recording_) recorded_.push_back(place.host);
     if (lock.owns_lock()) lock.unlock();
     reader.Read(place.host, system_, listing);
     if (lock.mutex() != nullptr) lock.lock();
   } else {
-    Node& read = nodes_.front();
+    Claimed& read = ClaimOf(first_);
     std::swap(listing, slots_[read.slot]);
     buffered_ -= listing.Bytes();
     FreeSlot(read.slot);
@@ -377,8 +376,8 @@ void Walk::Work() {
     }
     if (stop_) return;
     const uint64_t number = claim_++;
-    Node& node = nodes_[number - first_];
-    node.state = kReading;
+    const Node& node = nodes_[number - first_];
+    ClaimOf(number).state = kReading;
     const uint16_t slot = freeSlots_.back();
     freeSlots_.pop_back();
     const uint64_t generation = generation_;
@@ -406,7 +405,7 @@ void Walk::Work() {
       starved_ = true;
       slots_[slot] = host_listing::Listing();
       FreeSlot(slot);
-      if (generation == generation_ && number >= first_) nodes_[number - first_].state = kWaiting;
+      if (generation == generation_ && number >= first_) ClaimOf(number).state = kWaiting;
       if (takerWaits_) takeCv_.notify_one();
       return;
     }
@@ -414,7 +413,7 @@ void Walk::Work() {
       FreeSlot(slot);  // passed over while it was read
       continue;
     }
-    Node& done = nodes_[number - first_];
+    Claimed& done = ClaimOf(number);
     done.state = kRead;
     done.slot = slot;
     buffered_ += slots_[slot].Bytes();
@@ -423,8 +422,8 @@ void Walk::Work() {
 }
 
 void Walk::Forget() {
-  for (const Node& node : nodes_) {
-    if (node.state == kRead) FreeSlot(node.slot);
+  for (uint64_t number = first_; number < claim_ && number < first_ + nodes_.size(); ++number) {
+    if (StateOf(number) == kRead) FreeSlot(ClaimOf(number).slot);
   }
   nodes_.clear();
   parents_.clear();
@@ -464,10 +463,9 @@ uint64_t Walk::AddParent(std::string_view host, std::string_view presented, bool
 }
 
 void Walk::DropFront() {
-  const Node& node = nodes_.front();
-  if (node.state == kRead) {
-    buffered_ -= slots_[node.slot].Bytes();
-    FreeSlot(node.slot);
+  if (StateOf(first_) == kRead) {
+    buffered_ -= slots_[ClaimOf(first_).slot].Bytes();
+    FreeSlot(ClaimOf(first_).slot);
   }
   nodes_.pop_front();
   ++first_;
@@ -486,7 +484,7 @@ void Walk::ReleaseUnused() {
     firstParentHost_.resize(next.shared);
     firstParentHost_.append(paths_.At(next.bytes), next.hostLength - next.shared);
   }
-  names_.ReleaseBefore(nodes_.empty() ? names_.End() : nodes_.front().bytes);
+  names_.ReleaseBefore(nodes_.empty() ? names_.End() : names_.Widen(nodes_.front().bytes));
   paths_.ReleaseBefore(parents_.empty() ? paths_.End() : parents_.front().bytes);
 }
 
@@ -513,7 +511,7 @@ const std::string& Walk::ParentHost(uint64_t number, Decoded& decoded) const {
 void Walk::HostOf(const Node& node, Decoded& decoded, std::string& out) const {
   out = ParentHost(node.parent, decoded);
   if (out.empty() || out.back() != '/') out.push_back('/');
-  out.append(names_.At(node.bytes), node.hostLength);
+  out.append(NameOf(node), node.hostLength);
 }
 
 void Walk::PresentedOfParent(const Parent& parent, std::string_view hostPath,
@@ -543,7 +541,7 @@ void Walk::PresentedOf(const Node& node, std::string& out) {
   }
   out = parentPresented_;
   if (!out.empty()) out.push_back('\\');
-  const char* host = names_.At(node.bytes);
+  const char* host = NameOf(node);
   if (node.aliasLength != 0) {
     out.append(host + node.hostLength, node.aliasLength);
     return;
@@ -554,7 +552,7 @@ void Walk::PresentedOf(const Node& node, std::string& out) {
 }
 
 std::string_view Walk::ShownName(const Node& node, std::string& scratch) const {
-  const char* host = names_.At(node.bytes);
+  const char* host = NameOf(node);
   if (node.aliasLength != 0) return std::string_view(host + node.hostLength, node.aliasLength);
   scratch.resize(node.hostLength);
   for (size_t i = 0; i < node.hostLength; ++i) scratch[i] = Upper(host[i]);

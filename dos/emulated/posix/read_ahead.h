@@ -112,15 +112,30 @@ class Walk {
 
  private:
   enum State : uint8_t { kWaiting, kReading, kRead };
-  // 16 bytes a waiting directory: the walk holds a whole level of them.
+  // Listings read ahead of the head at most. Measured on a 50,000-directory
+  // tree, warm, four threads: a window of 32 was 3.2 times slower than 256,
+  // the threads idle while it refilled.
+  static constexpr uint64_t kWindow = 256;
+  // 12 bytes a waiting directory: the walk holds a whole level of them (at
+  // 16 bytes, 1.5 MiB of the 200,000-directory walk's peak).
   struct Node {
-    uint64_t bytes : 48;  // offset in names_: the host name, then the alias if any
-    uint64_t hostLength : 16;
-    uint32_t parent;      // number of its parent's record
+    uint32_t bytes;   // the low 32 bits of its offset in names_ (see NameOf): the host
+                      // name, then the alias if any
+    uint32_t parent;  // number of its parent's record
+    uint16_t hostLength;
     uint8_t aliasLength;  // 0: shown as the host name upper-cased
+  };
+  // What the threads do with a directory is kept apart, for the few that
+  // may have been claimed: those from the head up to claim_, which is never
+  // more than kWindow past it. Every directory from claim_ on is waiting.
+  struct Claimed {
     State state;
     uint16_t slot;  // the listing read ahead, once kRead
   };
+  Claimed& ClaimOf(uint64_t number) { return claimed_[number % kWindow]; }
+  State StateOf(uint64_t number) const {
+    return number < claim_ ? claimed_[number % kWindow].state : kWaiting;
+  }
   // A parent's host path is kept front-coded, as the core's queue keeps its
   // entries: the bytes it shares with the parent added before it are not
   // kept again. Parents are added in the walk's order, mostly siblings and
@@ -149,6 +164,13 @@ class Walk {
     const char* At(uint64_t offset) const {
       return chunks_[offset / kChunk - firstChunk_].get() + offset % kChunk;
     }
+    // The offset whose low 32 bits are `low`, among those it holds: what it
+    // holds spans less than 4 GiB (Holds).
+    uint64_t Widen(uint32_t low) const {
+      const uint64_t first = firstChunk_ * kChunk;
+      return first + static_cast<uint32_t>(low - static_cast<uint32_t>(first));
+    }
+    bool Holds(size_t more) const { return End() - firstChunk_ * kChunk + more < (1ull << 32); }
     uint64_t End() const;
     void ReleaseBefore(uint64_t offset);
     void Clear();
@@ -179,6 +201,7 @@ class Walk {
   void PresentedOf(const Node& node, std::string& out);
   void PresentedOfParent(const Parent& parent, std::string_view host, std::string& out) const;
   std::string_view ShownName(const Node& node, std::string& scratch) const;
+  const char* NameOf(const Node& node) const { return names_.At(names_.Widen(node.bytes)); }
   void FreeSlot(uint16_t slot);
   const Place& HeadPlace();
 
@@ -216,7 +239,8 @@ class Walk {
   bool engaged_ = false;  // Engage has been called since the last Stop
   std::vector<host_listing::Listing> slots_;
   std::vector<uint16_t> freeSlots_;
-  uint64_t claim_ = 0;   // the next node a worker reads
+  uint64_t claim_ = 0;  // the next node a worker reads
+  Claimed claimed_[kWindow] = {};
   size_t buffered_ = 0;  // bytes of listings read ahead and not yet taken
   unsigned idleWorkers_ = 0;
   bool takerWaits_ = false;
