@@ -42,8 +42,9 @@ struct DirectoryQueue {
   int32_t dropped;  // appends refused because the pool was full
   uint32_t limit;   // bytes of the ring in use for this run; 0 means as many as the platform gives
   Text last;        // the entry appended last, which the next one is stored against
-  Text front;       // the entry taken last
+  Text front;       // the entry taken last; written by TakeEntry, or by a walk's top just after ClearQueue
   uint16_t frontKept;  // bytes at the start of front that the last take left as they were
+  bool lastBelowFront;  // last is front, "\" and a name: front has not changed since
   Storage ring;
 };
 
@@ -58,6 +59,7 @@ void ClearQueue(DirectoryQueue<Storage>& queue) {
   queue.last.length = 0;
   queue.front.length = 0;
   queue.frontKept = 0;
+  queue.lastBelowFront = false;
 }
 
 template <typename Storage>
@@ -130,14 +132,21 @@ bool AppendEntry(DirectoryQueue<Storage>& queue, const uint8_t* prefix, uint32_t
   uint32_t length = prefixLength + (joined ? 1 + nameLength : 0);
   if (length > kTextCapacity) length = kTextCapacity;
   // The bytes shared with the entry before: its prefix first, then the
-  // separator and the name, each compared in a loop of its own. One loop
-  // that chose the source byte by byte made this function 638 instructions
-  // an entry on the 50,000-directory miss walk, 522 now (callgrind).
-  const Text& last = queue.last;
+  // separator and the name, each compared in a loop of its own. A walk
+  // appends the subdirectories of the entry it lists (the queue's front)
+  // one after another, so from the second on the entry before holds the
+  // same prefix and separator, and only the names are compared.
+  Text& last = queue.last;
+  const bool sibling = queue.lastBelowFront && joined && prefix == queue.front.bytes &&
+                       prefixLength == queue.front.length;
   const uint32_t most = length < last.length ? length : last.length;
-  const uint32_t inPrefix = most < prefixLength ? most : prefixLength;
   uint32_t shared = 0;
-  while (shared < inPrefix && prefix[shared] == last.bytes[shared]) ++shared;
+  if (sibling) {
+    shared = prefixLength;
+  } else {
+    const uint32_t inPrefix = most < prefixLength ? most : prefixLength;
+    while (shared < inPrefix && prefix[shared] == last.bytes[shared]) ++shared;
+  }
   if (shared == prefixLength && shared < most && last.bytes[shared] == '\\') {
     ++shared;
     const uint32_t start = prefixLength + 1;  // where the name stands in the entry
@@ -159,38 +168,27 @@ bool AppendEntry(DirectoryQueue<Storage>& queue, const uint8_t* prefix, uint32_t
     queue.wrapAt = queue.tail;
     queue.tail = 0;
   }
-  const uint8_t header[kHeaderBytes] = {
-      static_cast<uint8_t>(shared & 0xFF), static_cast<uint8_t>(shared >> 8),
-      static_cast<uint8_t>(rest & 0xFF), static_cast<uint8_t>(rest >> 8)};
-  uint32_t at = queue.tail;
-  queue.ring.Write(at, header, kHeaderBytes);
-  at += kHeaderBytes;
-  // The rest, from the prefix, the separator and the name as it falls; the
-  // entry appended last follows it.
-  Text& kept = queue.last;
-  kept.length = static_cast<uint16_t>(shared);
+  // The entry becomes the one appended last, its bytes after the shared
+  // ones written from the prefix, the separator and the name as they fall;
+  // the ring takes them from there in one block after the header.
   uint32_t from = shared;
   if (from < prefixLength && from < length) {
     const uint32_t count = (prefixLength < length ? prefixLength : length) - from;
-    queue.ring.Write(at, prefix + from, count);
-    CopyBytes(kept.bytes + from, prefix + from, count);
-    at += count;
+    CopyBytes(last.bytes + from, prefix + from, count);
     from += count;
   }
-  if (joined && from == prefixLength && from < length) {
-    const uint8_t separator = '\\';
-    queue.ring.Write(at, &separator, 1);
-    kept.bytes[from] = separator;
-    ++at;
-    ++from;
-  }
+  if (joined && from == prefixLength && from < length) last.bytes[from++] = '\\';
   if (joined && from < length) {
-    const uint32_t offset = from - prefixLength - 1;
-    const uint32_t count = length - from;
-    queue.ring.Write(at, name + offset, count);
-    CopyBytes(kept.bytes + from, name + offset, count);
+    CopyBytes(last.bytes + from, name + (from - prefixLength - 1), length - from);
   }
-  kept.length = static_cast<uint16_t>(length);
+  last.length = static_cast<uint16_t>(length);
+  queue.lastBelowFront = joined && prefix == queue.front.bytes &&
+                         prefixLength == queue.front.length && length > prefixLength;
+  const uint8_t header[kHeaderBytes] = {
+      static_cast<uint8_t>(shared & 0xFF), static_cast<uint8_t>(shared >> 8),
+      static_cast<uint8_t>(rest & 0xFF), static_cast<uint8_t>(rest >> 8)};
+  queue.ring.Write(queue.tail, header, kHeaderBytes);
+  if (rest != 0) queue.ring.Write(queue.tail + kHeaderBytes, last.bytes + shared, rest);
   queue.tail += need;
   queue.used += need;
   ++queue.waiting;
@@ -218,6 +216,7 @@ bool TakeEntry(DirectoryQueue<Storage>& queue) {
   queue.ring.Read(queue.head + kHeaderBytes, out.bytes + shared, rest);
   out.length = static_cast<uint16_t>(shared + rest);
   queue.frontKept = static_cast<uint16_t>(shared);
+  queue.lastBelowFront = false;
   queue.head += kHeaderBytes + rest;
   queue.used -= kHeaderBytes + rest;
   --queue.waiting;

@@ -143,4 +143,31 @@ TEST(DirectoryQueue, AnEntryCostsItsNameNotItsParentsPath) {
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(Take(), parent + "\\GAME" + std::to_string(1000 + i));
 }
 
+// The walk appends the subdirectories of the entry it lists (the front)
+// one after another, and from the second on the queue takes their shared
+// prefix as read. An entry of another prefix of the same length, or a child
+// appended once the front has moved on, is still stored against its own
+// bytes.
+TEST(DirectoryQueue, ChildrenOfTheFrontAndOtherEntriesBetweenThemKeepTheirOwnBytes) {
+  ClearQueue(queue);
+  auto child = [](const std::string& name) {
+    return AppendEntry(queue, queue.front.bytes, queue.front.length,
+                       reinterpret_cast<const uint8_t*>(name.data()),
+                       static_cast<uint32_t>(name.size()), true);
+  };
+  ASSERT_TRUE(Append("ROOT", ""));
+  ASSERT_EQ(Take(), "ROOT");
+  ASSERT_TRUE(child("ALPHA"));
+  ASSERT_TRUE(child("ALPS"));
+  ASSERT_TRUE(Append("ROAD", "ALPHA"));
+  ASSERT_TRUE(child("BETA"));
+  EXPECT_EQ(Take(), "ROOT\\ALPHA");
+  ASSERT_TRUE(child("X"));
+  ASSERT_TRUE(child("Y"));
+  for (const char* expected : {"ROOT\\ALPS", "ROAD\\ALPHA", "ROOT\\BETA", "ROOT\\ALPHA\\X",
+                               "ROOT\\ALPHA\\Y", "<none>"}) {
+    EXPECT_EQ(Take(), expected);
+  }
+}
+
 }  // namespace
