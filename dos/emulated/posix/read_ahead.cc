@@ -156,6 +156,12 @@ void Walk::Queued(const Place& parent, uint64_t listing, std::string_view host,
   std::unique_lock<std::mutex> lock = Lock();
   if (parent.drive != drive_ || drive_ == 0) return;
   if (parents_.empty() || listing != parentListing_) {
+    // As below for the names; a presented path is never longer than a text.
+    if (!paths_.Holds(parent.host.size() + parent.presented.size()) ||
+        parent.presented.size() > UINT16_MAX) {
+      parentListing_ = UINT64_MAX;
+      return;
+    }
     AddParent(parent.host, parent.presented, parent.derived);
     parentListing_ = listing;
   }
@@ -453,10 +459,11 @@ uint64_t Walk::AddParent(std::string_view host, std::string_view presented, bool
     firstParentHost_.assign(host);
   }
   lastParentHost_.assign(host);
-  parent.bytes = paths_.Add(host.substr(shared), derived ? std::string_view() : presented);
+  parent.bytes = static_cast<uint32_t>(
+      paths_.Add(host.substr(shared), derived ? std::string_view() : presented));
   parent.hostLength = static_cast<uint32_t>(host.size());
   parent.shared = static_cast<uint32_t>(shared);
-  parent.presentedLength = derived ? 0 : static_cast<uint32_t>(presented.size());
+  parent.presentedLength = derived ? 0 : static_cast<uint16_t>(presented.size());
   parent.derived = derived;
   parents_.push_back(parent);
   return firstParent_ + parents_.size() - 1;
@@ -482,10 +489,10 @@ void Walk::ReleaseUnused() {
     if (parents_.empty()) break;
     const Parent& next = parents_.front();
     firstParentHost_.resize(next.shared);
-    firstParentHost_.append(paths_.At(next.bytes), next.hostLength - next.shared);
+    firstParentHost_.append(PathOf(next), next.hostLength - next.shared);
   }
   names_.ReleaseBefore(nodes_.empty() ? names_.End() : names_.Widen(nodes_.front().bytes));
-  paths_.ReleaseBefore(parents_.empty() ? paths_.End() : parents_.front().bytes);
+  paths_.ReleaseBefore(parents_.empty() ? paths_.End() : paths_.Widen(parents_.front().bytes));
 }
 
 // From the parent `decoded` holds when it is not past `number`, else from
@@ -502,7 +509,7 @@ const std::string& Walk::ParentHost(uint64_t number, Decoded& decoded) const {
   while (at < number) {
     const Parent& next = parents_[++at - firstParent_];
     decoded.host.resize(next.shared);
-    decoded.host.append(paths_.At(next.bytes), next.hostLength - next.shared);
+    decoded.host.append(PathOf(next), next.hostLength - next.shared);
   }
   decoded.number = number;
   return decoded.host;
@@ -518,7 +525,7 @@ void Walk::PresentedOfParent(const Parent& parent, std::string_view hostPath,
                              std::string& out) const {
   out.clear();
   if (!parent.derived) {
-    out.assign(paths_.At(parent.bytes + parent.hostLength - parent.shared), parent.presentedLength);
+    out.assign(PathOf(parent) + (parent.hostLength - parent.shared), parent.presentedLength);
     return;
   }
   const char* host = hostPath.data();

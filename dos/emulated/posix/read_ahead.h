@@ -141,11 +141,11 @@ class Walk {
   // kept again. Parents are added in the walk's order, mostly siblings and
   // cousins, so a parent costs little more than its own name.
   struct Parent {
-    uint64_t bytes;  // offset in paths_: the host path past `shared`, then the presented path
-                     // if not derived
+    uint32_t bytes;  // the low 32 bits of its offset in paths_: the host path past `shared`,
+                     // then the presented path if not derived
     uint32_t hostLength;
     uint32_t shared;  // bytes of the host path that the parent before has too
-    uint32_t presentedLength;
+    uint16_t presentedLength;
     bool derived;  // presented path = host path below the root, upper-cased, "\" for "/"
   };
   // The host path of one parent, made from the one before it: parents are
@@ -202,6 +202,7 @@ class Walk {
   void PresentedOfParent(const Parent& parent, std::string_view host, std::string& out) const;
   std::string_view ShownName(const Node& node, std::string& scratch) const;
   const char* NameOf(const Node& node) const { return names_.At(names_.Widen(node.bytes)); }
+  const char* PathOf(const Parent& parent) const { return paths_.At(paths_.Widen(parent.bytes)); }
   void FreeSlot(uint16_t slot);
   const Place& HeadPlace();
 
