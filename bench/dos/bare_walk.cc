@@ -17,7 +17,9 @@ extern "C" {
 extern char __queue_start[];
 extern const uint16_t pspMemoryTop;
 extern const uint8_t pspCommandTail[];
-[[noreturn]] void BareWalk();
+// Called from the start-up below alone, which the link-time optimiser does
+// not read: kept all the same.
+[[noreturn, gnu::used]] void BareWalk();
 }
 
 asm(R"(
