@@ -203,30 +203,34 @@ bool FitsAsShellsRead() {
 
 }  // namespace
 
-bool MatchName() {
-  if (NearestFirst()) return FitsAsShellsRead();
+namespace {
+
+// Position by position from the start of the name, a "?" taking one
+// character of the name (or none past its end), however many bytes the
+// platform's characters have.
+bool FitsFromTheStart() {
   const Text& name = state.entryName;
   const Text& pattern = state.pattern;
-  // A pattern held against the start of the name is compared position by
-  // position; without a "?" that is the plain comparison of its bytes, so
-  // only a pattern that may stand anywhere needs the scan for "?" (done for
-  // every subdirectory a walk sees, it was a tenth of Q.COM's walk).
-  if (!state.anywhere || FindByte(pattern, '?') >= 0) {
-    // Position by position, a "?" taking one character of the name, however
-    // many bytes the platform's characters have.
-    uint16_t at = 0;
-    for (uint16_t i = 0; i < pattern.length; ++i) {
-      if (pattern.bytes[i] == '?') {  // any character, or none
-        if (at < name.length) {
-          at = static_cast<uint16_t>(at + CharacterLength(name.bytes + at, name.length - at));
-        }
-        continue;
+  uint16_t at = 0;
+  for (uint16_t i = 0; i < pattern.length; ++i) {
+    if (pattern.bytes[i] == '?') {
+      if (at < name.length) {
+        at = static_cast<uint16_t>(at + CharacterLength(name.bytes + at, name.length - at));
       }
-      if (at >= name.length || name.bytes[at] != pattern.bytes[i]) return false;
-      ++at;
+      continue;
     }
-    return true;
+    if (at >= name.length || name.bytes[at] != pattern.bytes[i]) return false;
+    ++at;
   }
+  return true;
+}
+
+// Anywhere in the name, byte for byte: a pattern without "?". Out of line,
+// so that the comparison from the start, which a walk makes for every
+// subdirectory, costs no more than it needs.
+[[gnu::noinline]] bool FitsAnywhere() {
+  const Text& name = state.entryName;
+  const Text& pattern = state.pattern;
   if (pattern.length > name.length) return false;
   const uint16_t lastStart = name.length - pattern.length;
   for (uint16_t start = 0; start <= lastStart; ++start) {
@@ -235,6 +239,18 @@ bool MatchName() {
     if (k == pattern.length) return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool MatchName() {
+  if (NearestFirst()) return FitsAsShellsRead();
+  // Without a "?" the comparison from the start is the plain comparison of
+  // the pattern's bytes, so only a pattern that may stand anywhere needs the
+  // scan for "?": done for every subdirectory a walk saw, it and the same
+  // scans of ExactNameFirst were a ninth of Q.COM's miss walk.
+  if (state.anywhere && FindByte(state.pattern, '?') < 0) return FitsAnywhere();
+  return FitsFromTheStart();
 }
 
 bool TakeMatch() {
