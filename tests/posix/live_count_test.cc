@@ -1,10 +1,12 @@
 // The live count on a slow walk, through a pseudo-terminal: the line comes
 // once the walk has been quiet for a while, goes before an offer, before
 // every later line and at every end, and never reaches a file or a pipe.
-// And a listing's time limit on a directory slow to read. The disk is made
-// slow by slow_directories.cc; nothing here times anything.
+// And a listing's time limit on a directory that never opens. The disk is
+// made slow, and a directory a gate, by slow_directories.cc; nothing here
+// times anything.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <regex>
@@ -50,6 +52,9 @@ bool ShowsTheLine(const std::string& screen) { return LastLine(screen) != std::s
 
 // A chain of twelve slow directories to walk down before the match
 // DEEPDOC, and twelve more below it: each part outlasts the half second.
+// At the chain's foot is a gate, shut where a run asks for it
+// (slow_directories.cc), with one directory below it, so that the walk
+// looks for a key and a break once more after the gate.
 class LiveCount : public testing::Test {
  protected:
   LiveCount() {
@@ -59,6 +64,8 @@ class LiveCount : public testing::Test {
     nodes.push_back({'d', path += "/deepdoc"});
     match_ = path;
     for (int level = 1; level <= 12; ++level) nodes.push_back({'d', path += "/slow" + std::to_string(level)});
+    nodes.push_back({'d', path + "/gate"});
+    nodes.push_back({'d', path + "/gate/past"});
     for (const temp_tree::Node& node : nodes) tree_.Add(node);
   }
 
@@ -150,26 +157,36 @@ TEST_F(LiveCount, ShowsOnlyOnATerminalAndOnlyWhenWanted) {
 }
 
 // A stop or an end from outside takes the line off the terminal first, as
-// an Esc does before its line.
+// an Esc does before its line. Each comes while q waits at the gate, past
+// the slow part, so the line is shown and the walk is still going; the gate
+// opens once it has come (after the stop, once q goes on again). That the
+// walk was still going shows in how the run ends.
 TEST_F(LiveCount, GoesWhenASignalStopsOrEndsTheWalk) {
   struct Case {
     const char* name;
-    const char* typed;
+    const char* typed;  // else the signal is sent
     int signal;
+    int exitCode;      // -1: ended by `signal`
+    const char* said;  // on the terminal, after the line
   };
   const Case cases[] = {
-      {"SIGTERM", nullptr, SIGTERM},
-      {"SIGHUP", nullptr, SIGHUP},
-      {"Ctrl-C", "\x03", 0},
-      {"Ctrl-Z", "\x1a", 0},
-      {"Esc", "\x1b", 0},
+      {"SIGTERM", nullptr, SIGTERM, -1, ""},
+      {"SIGHUP", nullptr, SIGHUP, -1, ""},
+      {"Ctrl-C", "\x03", 0, 130, ""},
+      {"Ctrl-Z", "\x1a", 0, 1, "q: no directory found for nowhere\r\n"},
+      {"Esc", "\x1b", 0, 1, "q: search stopped\r\n"},
   };
+  const std::string gate = tree_.Path("gate");
+  ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Launch launch = Q({"nowhere"});
     launch.errorToTerminal = true;
+    launch.environment["SLOW_DIRECTORIES_GATE"] = gate;
     QProcess q(launch);
     ASSERT_TRUE(q.WaitForScreen(ShowsTheLine)) << q.screen();
+    ASSERT_TRUE(q.WaitAtGate(gate)) << q.screen();
+    ASSERT_FALSE(ShownAndErased(q.screen())) << q.screen();
     if (c.typed != nullptr) {
       q.Type(c.typed);
     } else {
@@ -180,20 +197,34 @@ TEST_F(LiveCount, GoesWhenASignalStopsOrEndsTheWalk) {
       EXPECT_TRUE(q.WaitForScreen(ShownAndErased)) << "stopped: " << q.screen();
       q.Signal(SIGCONT);
     }
-    q.Wait();
-    EXPECT_TRUE(ShownAndErased(q.screen())) << q.screen();
+    q.OpenGate();
+    const q_process::Ending ending = q.Wait();
+    if (c.exitCode < 0) {
+      EXPECT_FALSE(ending.exited);
+      EXPECT_EQ(ending.signal, c.signal);
+    } else {
+      EXPECT_TRUE(ending.exited);
+      EXPECT_EQ(ending.code, c.exitCode);
+    }
+    const std::string& screen = q.screen();
+    EXPECT_TRUE(ShownAndErased(screen)) << screen;
+    if (!ShownAndErased(screen)) continue;
+    const size_t erased = screen.find(kErase, LastLine(screen) + 1);
+    EXPECT_EQ(screen.substr(erased + kErase.size()), c.said) << screen;
   }
 }
 
-// A directory that takes far longer to read than the list's time does not
-// hold the list: the run ends with what it wrote, here nothing, before the
-// match inside it is read.
-TEST(ListTimeLimit, HoldsAgainstADirectorySlowToRead) {
-  temp_tree::TempTree tree({{'d', "c"}, {'d', "c/util"}, {'d', "c/slowest"},
-                            {'d', "c/slowest/target"}, {'d', "d"}});
+// A directory that never finishes opening (a gate that nobody opens) does
+// not hold the list: the time limit ends the run with what it wrote, here
+// nothing, before the match inside it is read.
+TEST(ListTimeLimit, HoldsAgainstADirectoryThatNeverOpens) {
+  temp_tree::TempTree tree({{'d', "c"}, {'d', "c/util"}, {'d', "c/gate"},
+                            {'d', "c/gate/target"}, {'d', "d"}});
+  const std::string gate = tree.Path("gate");
+  ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
   Launch launch = two_drive::Launch(tree, {"--list", "--time-limit", "100", "target"}, "c/util");
   launch.environment["LD_PRELOAD"] = Q_SLOW_DIRECTORIES;
-  launch.environment["SLOW_DIRECTORIES_MS"] = "5000";
+  launch.environment["SLOW_DIRECTORIES_GATE"] = gate;
   launch.environment["Q_READAHEAD"] = "0";
   QProcess q(launch);
   const q_process::Ending ending = q.Wait();

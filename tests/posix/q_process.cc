@@ -251,7 +251,7 @@ QProcess::~QProcess() {
     kill(q_, SIGKILL);
     Wait();
   }
-  for (int fd : {master_, screen_fd_, out_fd_, err_fd_, in_fd_, status_fd_}) {
+  for (int fd : {master_, screen_fd_, out_fd_, err_fd_, in_fd_, status_fd_, gate_fd_}) {
     if (fd >= 0) close(fd);
   }
   if (between_ > 0) waitpid(between_, nullptr, 0);
@@ -391,6 +391,22 @@ void QProcess::HoldOutput(bool held) {
   if (terminal < 0) return;
   tcflow(terminal, held ? TCOOFF : TCOON);
   close(terminal);
+}
+
+bool QProcess::WaitAtGate(const std::string& fifo) {
+  OpenGate();
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  // Opening to write without waiting succeeds only once someone reads.
+  while ((gate_fd_ = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+    if (errno != ENXIO || ending_ || std::chrono::steady_clock::now() > deadline) return false;
+    Pump(20);
+  }
+  return true;
+}
+
+void QProcess::OpenGate() {
+  if (gate_fd_ >= 0) close(gate_fd_);
+  gate_fd_ = -1;
 }
 
 Ending QProcess::Wait() {

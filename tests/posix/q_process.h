@@ -82,6 +82,11 @@ class QProcess {
   std::optional<std::string> WaitForBlockedWrite(int fd);
   // Stops the terminal's output, or lets it go on (tcflow).
   void HoldOutput(bool held);
+  // Waits until q stands at the gate of slow_directories.cc, the FIFO
+  // `fifo` (it has the FIFO open to read), and keeps the gate shut; false
+  // when q ended or hung first. OpenGate lets q go on past it.
+  bool WaitAtGate(const std::string& fifo);
+  void OpenGate();
   // Waits for the end; a q that hangs is killed and reported as killed.
   Ending Wait();
 
@@ -108,6 +113,7 @@ class QProcess {
   int err_fd_ = -1;
   int in_fd_ = -1;
   int status_fd_ = -1;
+  int gate_fd_ = -1;  // the gate's FIFO, opened to write while q waits there
   pid_t between_ = -1;
   pid_t q_ = -1;
   bool stopped_ = false;

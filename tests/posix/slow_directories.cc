@@ -4,15 +4,25 @@
 // second after which q shows its live count. Only the time is changed,
 // never an answer. A directory opened from another (openat) is judged by
 // the whole path, that of the other first.
+//
+// Where SLOW_DIRECTORIES_GATE names a FIFO, the first directory named
+// "gate" is a gate: its open waits until a writer has opened that FIFO and
+// closed it again, and for ever when none does. A test then knows where q
+// stands (q holds the FIFO open to read) for as long as it needs, instead
+// of hoping that a walk lasts long enough.
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <atomic>
 
 namespace {
 
@@ -27,6 +37,38 @@ void WaitIfSlow(const char* path, int flags) {
   }
 }
 
+bool NamesTheGate(const char* path) {
+  size_t length = strlen(path);
+  while (length > 1 && path[length - 1] == '/') --length;
+  return length >= 5 && strncmp(path + length - 5, "/gate", 5) == 0;
+}
+
+// The FIFO is opened and read with the calls themselves, so that nothing
+// here comes back through this file's own open.
+void WaitAtGate(const char* path, int flags) {
+  static std::atomic<bool> passed{false};
+  const char* gate = getenv("SLOW_DIRECTORIES_GATE");
+  if (gate == nullptr || (flags & O_DIRECTORY) == 0 || path == nullptr || !NamesTheGate(path) ||
+      passed.exchange(true)) {
+    return;
+  }
+  const int saved = errno;
+  long fifo = -1;
+  // A signal handled while q waits here leaves it waiting.
+  do {
+    fifo = syscall(SYS_openat, AT_FDCWD, gate, O_RDONLY | O_CLOEXEC);
+  } while (fifo < 0 && errno == EINTR);
+  if (fifo >= 0) {
+    char byte = 0;
+    long got = 0;
+    do {
+      got = syscall(SYS_read, static_cast<int>(fifo), &byte, 1);
+    } while (got > 0 || (got < 0 && errno == EINTR));
+    syscall(SYS_close, static_cast<int>(fifo));
+  }
+  errno = saved;
+}
+
 int Forward(const char* name, const char* path, int flags, va_list more) {
   static OpenCall real[2] = {nullptr, nullptr};
   const int which = strcmp(name, "open") == 0 ? 0 : 1;
@@ -34,6 +76,7 @@ int Forward(const char* name, const char* path, int flags, va_list more) {
   mode_t mode = 0;
   if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) mode = va_arg(more, mode_t);
   WaitIfSlow(path, flags);
+  WaitAtGate(path, flags);
   return real[which](path, flags, mode);
 }
 
@@ -55,6 +98,7 @@ int ForwardAt(const char* name, int dir, const char* path, int flags, va_list mo
   if (path != nullptr) strncat(whole, "/", sizeof whole - strlen(whole) - 1);
   if (path != nullptr) strncat(whole, path, sizeof whole - strlen(whole) - 1);
   WaitIfSlow(path == nullptr ? nullptr : whole, flags);
+  WaitAtGate(path == nullptr ? nullptr : whole, flags);
   return real[which](dir, path, flags, mode);
 }
 
