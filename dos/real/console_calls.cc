@@ -1,7 +1,7 @@
 // The console, keyboard, drive and command-tail calls of the seam on DOS.
 #include "dos/low_level.h"
+#include "dos/real/ends.h"
 #include "dos/real/interrupts.h"
-#include "dos/real/process.h"
 
 // Offset 81h of the program segment prefix (placed by the linker script).
 extern "C" const uint8_t pspCommandTail[];

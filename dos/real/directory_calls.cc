@@ -10,7 +10,7 @@
 #include "dos/real/refused_paths.h"
 
 // The storage of the two calls; one instance each for the whole process. The
-// trap (entry.S) writes criticalCode from inside DOS, hence C names and volatile.
+// trap (directory_trap.S) writes criticalCode from inside DOS, hence C names and volatile.
 extern "C" {
 uint32_t savedHandler;           // the interrupt 24h vector in force when the call began (segment high)
 volatile uint16_t criticalCode;  // 0, or the code that the trap was handed

@@ -36,7 +36,7 @@ constexpr uint32_t kLaterPoolBytes = 67u;
 // holds since every block is one part of one entry and a text is
 // kTextCapacity bytes.
 struct QueueRingStorage {
-  // Set once at start-up (process.cc), before anything is queued.
+  // Set once at start-up (ends.cc), before anything is queued.
   static uint16_t segment;  // the ring's first paragraph
   static uint32_t bytes;    // from there to the end of the program's memory
 
