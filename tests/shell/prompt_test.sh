@@ -109,9 +109,22 @@ while read -r shells start status id output typed; do
   [[ -z $left ]] || fail "left behind: $left"
 done <"$here/prompt_cases.txt"
 
+# Reads what the terminal shows until it has shown TEXT and then the end of
+# a line; false after a while of silence.
+wait_for_line_of() {
+  local char
+  while [[ $seen != *"$1"[$'\r\n']* ]]; do
+    IFS= read -r -N 1 -t 20 char <&"$from_shell" || return 1
+    seen+=$char
+  done
+}
+
 # Two lines typed while q walks (qw waits until they are typed): q reads
 # them as it watches for Esc, and the function gives them back, so they run
-# afterwards, in order (fish runs both lines as one command line).
+# afterwards, in order (fish runs both lines as one command line). q starts
+# only once the terminal has echoed both lines, Enter and all: script(1)
+# passes keys on in its own time, and keys that came after q ended would
+# run all the same, read by the shell itself.
 typed_ahead_lines_run() {
   typed='qw nothere, then two lines' start=c/start
   type_line "cd -- '$tree/$start'"
@@ -121,7 +134,12 @@ typed_ahead_lines_run() {
     [[ -e $Q_TEST_STARTED ]] && break
     sleep 0.05
   done
+  [[ -e $Q_TEST_STARTED ]] || { fail "qw never started; saw $(printf %q "$seen")"; return; }
   printf 'echo ahead | tr a-z A-Z\recho more | tr a-z A-Z\r' >&"$to_shell"
+  if ! wait_for_line_of 'echo more | tr a-z A-Z'; then
+    fail "the terminal did not echo the lines typed; saw $(printf %q "$seen")"
+    return
+  fi
   : >"$Q_TEST_TYPED"
   if ! wait_for_mark; then
     fail "no answer; saw $(printf %q "$seen")"
