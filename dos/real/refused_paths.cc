@@ -82,28 +82,33 @@ bool ClimbsAboveRoot(const uint8_t* path, uint16_t length) {
   return start >= 0 && start + lowest < 0;
 }
 
-// True when a component of the first `length` bytes of `path` holds a
-// blank and is longer than 8.3. DOS cuts a name to 8.3, so such a component
-// can name the directory before its blank: "GAMEDATA DOOM" is GAMEDATA, and
-// the direct attempt of a tail of two names would end in the first.
-bool CutAcrossABlank(const uint8_t* path, uint16_t length) {
-  if (NearFind(path, ' ', length) == nullptr) return false;
-  uint16_t at = length >= 2 && path[1] == ':' ? 2 : 0;
-  while (at < length) {
-    uint16_t name = 0;
-    uint16_t extension = 0;
-    bool dot = false;
-    bool blank = false;
-    for (; at < length && !IsSeparator(path[at]); ++at) {
-      blank = blank || path[at] == ' ';
-      if (path[at] == '.' && !dot) {
-        dot = true;
-      } else {
-        ++(dot ? extension : name);
-      }
+// True when DOS would read a component of the first `length` bytes of
+// `path` as another name than the one typed: one that holds a blank and is
+// longer than 8.3, which DOS cuts to the name before its blank
+// ("GAMEDATA DOOM" is GAMEDATA, and the direct attempt of a tail of two
+// names would end in the first), or a name that ends in a dot, which DOS
+// reads without it (and DOSBox keeps "F." as its current directory's name).
+bool ReadOtherwiseByDos(const uint8_t* path, uint16_t length) {
+  uint16_t count = 0;  // characters in the half of the name being read
+  uint16_t limit = 8;  // the half's own: 8 before the dot, 3 after it
+  bool blank = false;
+  bool over = false;
+  bool named = false;  // a name before the dot
+  for (uint16_t at = 0; at <= length; ++at) {
+    const uint8_t c = at < length ? path[at] : '\\';
+    if (IsSeparator(c) || c == ':') {
+      if ((blank && over) || (named && count == 0)) return true;
+      count = 0;
+      limit = 8;
+      blank = over = named = false;
+    } else if (c == '.' && limit == 8) {
+      named = count > 0;
+      count = 0;
+      limit = 3;
+    } else {
+      blank = blank || c == ' ';
+      over = over || ++count > limit;
     }
-    if (blank && (name > 8 || extension > 3)) return true;
-    ++at;
   }
   return false;
 }
@@ -113,7 +118,7 @@ bool CutAcrossABlank(const uint8_t* path, uint16_t length) {
 bool RefusedChange(const uint8_t* path, uint16_t bound) {
   const uint16_t length = LengthOf(path, bound);
   if (NearFind(path, '*', length) != nullptr || NearFind(path, '?', length) != nullptr) return true;
-  return CutAcrossABlank(path, length) || ClimbsAboveRoot(path, length);
+  return ReadOtherwiseByDos(path, length) || ClimbsAboveRoot(path, length);
 }
 
 bool RefusedFind(const uint8_t* spec, uint16_t bound) {

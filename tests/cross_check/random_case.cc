@@ -13,9 +13,10 @@ namespace {
 
 // The characters a DOS name may hold besides letters and digits.
 constexpr char kPunctuation[] = "!#$%&'()-@^_`{}~";
-// Paths below a root stay this short, so that a path and the walk's mask
-// after it fit what DOS gives them (63 characters) on every build.
-constexpr size_t kLongestPath = 48;
+// Paths below a root stay within DOS's 63 characters, where the host has no
+// such limit; most machines stay shallower.
+constexpr size_t kLongestPath = 63;
+constexpr size_t kUsualLongestPath = 40;
 
 std::string RootOf(char drive) { return std::string{drive, ':', '\\'}; }
 
@@ -95,13 +96,14 @@ std::string Maker::Name() {
 void Maker::MakeTree() {
   for (int i = Between(3, 5); i > 0; --i) stems_.push_back(Characters(1, 5));
   for (int i = 0; i < 2; ++i) extensions_.push_back(Characters(1, 3));
+  const size_t longest = Chance(20) ? kLongestPath : kUsualLongestPath;
   const int directories = Between(2, 22);
   for (int i = 0; i < directories; ++i) {
     std::string parent = dirs_.empty() || Chance(35)
                              ? RootOf(c_.drives[random_.Below(static_cast<int>(c_.drives.size()))])
                              : Pick(dirs_);
-    if (parent.size() - 3 + 1 + 12 > kLongestPath) parent = RootOf(parent[0]);
     const std::string name = Name();
+    if (parent.size() - 3 + 1 + name.size() > longest) parent = RootOf(parent[0]);
     if (!taken_[parent].insert(name).second) continue;
     cases::TreeEntry entry{Join(parent, name), true};
     if (Chance(15)) entry.attribute = static_cast<uint8_t>(Pick(std::vector<int>{1, 32, 33}));
@@ -206,11 +208,29 @@ std::string Maker::Tail() {
     char letter = c_.drives[random_.Below(static_cast<int>(c_.drives.size()))];
     if (Chance(20)) letter = static_cast<char>('F' + random_.Below(18));
     tail = std::string(1, letter) + ":";
-    if (Chance(60)) tail += Component();
+    std::vector<std::string> onDrive;
+    for (const std::string& dir : dirs_) {
+      if (dir[0] == letter) onDrive.push_back(dir);
+    }
+    const int after = random_.Below(100);
+    if (after < 40) {
+      tail += Component();
+    } else if (after < 55 && !onDrive.empty()) {
+      tail += Pick(onDrive).substr(2);
+    } else if (after < 70) {
+      tail += Pick(std::vector<std::string>{"..", ".", ".\\", "..\\"}) + (Chance(50) ? Component() : "");
+    }
   } else if (form < 94) {
     tail = Pick(std::vector<std::string>{"", "*", "**", "\\", "/?", "?", "/H", "/HELP"});
   } else {
     tail = Characters(1, 8);
+  }
+  // A "\" at the end, or doubled, splits as one. (Not after a help word:
+  // on the host a "/" in any other argument is a "\".)
+  if (tail.find('/') == std::string::npos) {
+    if (Chance(8)) tail += "\\";
+    const size_t separator = tail.find('\\');
+    if (separator != std::string::npos && Chance(10)) tail.insert(separator, "\\");
   }
   if (Chance(20)) tail = MixedCase(tail);
   return tail;
