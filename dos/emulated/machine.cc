@@ -189,7 +189,9 @@ int16_t Resolve(std::string_view path, bool emptyIsCurrent, int& drive, storage:
 
 // Measured on a 50,000-directory walk: resolving each request name by name,
 // a lookup for every component, was a third of the program's instructions.
-bool ResolveWalkRequest(std::string_view where, int& drive, storage::Components& dir) {
+bool ResolveWalkRequest(std::string_view where, int& drive, storage::Components& dir,
+                        bool& vouched) {
+  vouched = false;
   if (where.size() < 3 || where[1] != ':' || where[2] != '\\') return false;
   const uint8_t letter = UpperAscii(where[0]);
   if (letter < 'A' || letter > 'Z' || !Exists(letter - 'A' + 1)) return false;
@@ -204,32 +206,15 @@ bool ResolveWalkRequest(std::string_view where, int& drive, storage::Components&
   // any other way is refused there and takes the long way.
   drive = letter - 'A' + 1;
   if (!storage::ExpectWalkListing(drive, path)) return false;
-  // One request follows another through siblings and cousins: the leading
-  // components that `dir` holds already from the request before are kept as
-  // they are, and only the rest is split (a presented name never holds a
-  // "\", so a component that stands whole in the path is what splitting
-  // would give). Splitting every component anew was 740 instructions a
-  // directory of the 50,000-directory walk.
-  size_t count = 0;
-  size_t at = 0;
-  while (count < dir.size() && at < path.size()) {
-    const std::string& name = dir[count];
-    const size_t end = at + name.size();
-    if (end > path.size() || (end < path.size() && path[end] != '\\') ||
-        path.compare(at, name.size(), name) != 0) {
-      break;
-    }
-    ++count;
-    at = end + 1;
+  // Below the root the storage lists what it vouched for by itself: the
+  // path is not split into components at all (splitting it was 620
+  // instructions a directory of the 50,000-directory walk, even keeping
+  // what the request before had split).
+  if (path.empty()) {
+    dir.clear();
+  } else {
+    vouched = true;
   }
-  for (; at < path.size(); ++count) {
-    size_t end = path.find('\\', at);
-    if (end == std::string_view::npos) end = path.size();
-    if (count == dir.size()) dir.emplace_back();
-    dir[count].assign(path.data() + at, end - at);
-    at = end + 1;
-  }
-  dir.resize(count);
   return true;
 }
 

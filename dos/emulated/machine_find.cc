@@ -38,7 +38,7 @@ struct Enumeration {
 };
 
 Enumeration enumeration;
-storage::Components requestDir;  // the directory of the find under way
+storage::Components requestDir;  // the directory of the find under way, unless vouched for
 
 // The find area's name field. A name is written over its start with its NUL
 // and the bytes behind the NUL stay from earlier names, as in DOS's own
@@ -117,16 +117,18 @@ Answer FindFirst(std::string_view spec, uint8_t search) {
   int drive = 0;
   storage::Components& dir = requestDir;
   // A walk's request of a whole directory may skip the lookups of its path.
-  const bool walkRequest =
-      mask.TakesEveryName() && (search & kDirectory) != 0 && ResolveWalkRequest(where, drive, dir);
+  bool vouched = false;
+  const bool walkRequest = mask.TakesEveryName() && (search & kDirectory) != 0 &&
+                           ResolveWalkRequest(where, drive, dir, vouched);
   if (!walkRequest) {
     bool touched = false;
     const int16_t resolved = Resolve(where, true, drive, dir, touched);
     if (resolved != 0) return AnswerFor(resolved);
   }
 
-  const int16_t listing = storage::List(drive, dir, enumeration.listed);
-  if (!dir.empty()) {
+  const int16_t listing = vouched ? storage::ListVouched(drive, enumeration.listed)
+                                  : storage::List(drive, dir, enumeration.listed);
+  if (vouched || !dir.empty()) {
     if (mask.Fits(".")) enumeration.chosen.push_back(kDot);
     if (mask.Fits("..")) enumeration.chosen.push_back(kDotDot);
   }

@@ -57,9 +57,12 @@ int16_t Resolve(std::string_view path, bool emptyIsCurrent, int& drive, storage:
 
 // The walk's own request of a directory, "X:\NAME\NAME\" with plain
 // presented names: when the storage vouches for the path as it stands
-// (storage::ExpectWalkListing), sets `drive` and `dir` without a lookup and
-// returns true; otherwise false, and the caller resolves the path.
-bool ResolveWalkRequest(std::string_view where, int& drive, storage::Components& dir);
+// (storage::ExpectWalkListing), sets `drive` without a lookup and returns
+// true, with `dir` emptied for a root and `vouched` set for a path below it,
+// which storage::ListVouched lists (`dir` then says nothing); otherwise
+// false, and the caller resolves the path.
+bool ResolveWalkRequest(std::string_view where, int& drive, storage::Components& dir,
+                        bool& vouched);
 
 // The bytes of a NUL-terminated text, up to its NUL.
 std::string_view UpToNul(const Text& text);

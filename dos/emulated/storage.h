@@ -25,7 +25,7 @@ using Components = std::vector<std::string>;
 // once more into every listing the machine takes.
 struct Entry {
   std::string_view name;  // as presented: upper case, the name a DOS path uses
-  uint8_t attribute;  // DOS attribute byte: 16 directory, 2 hidden, 4 system, 1, 32 ...
+  uint8_t attribute;      // DOS attribute byte: 16 directory, 2 hidden, 4 system, 1, 32 ...
 };
 
 // True when drive 1..26 exists (it may still be not ready).
@@ -50,10 +50,16 @@ int16_t List(int drive, const Components& dir, std::vector<Entry>& entries);
 // root) for a find that takes every name and asks for directories, as a walk
 // does. True when the storage vouches that resolving the path name by name
 // would find a directory under exactly these names, so that the machine may
-// skip the lookups. The machine's next call is then the List of that path,
-// which may rely on what was vouched for without checking the path again.
-// A storage may use the call to read ahead.
+// skip the lookups; a root is always vouched for. For a path below the root
+// the machine's next call is then ListVouched, or the List of that path,
+// either of which may rely on what was vouched for without checking the
+// path again. A storage may use the call to read ahead.
 bool ExpectWalkListing(int drive, std::string_view path);
+
+// Lists, as List does, the directory below the root that the last
+// ExpectWalkListing vouched for; with none vouched for, 256 + 3. The machine
+// then needs no components of its path.
+int16_t ListVouched(int drive, std::vector<Entry>& entries);
 
 // The walk has queued directory `name` of `parent` (presented names joined
 // by "\", "" for the root) of `drive`: it will list it after every directory

@@ -197,6 +197,12 @@ int16_t List(int drive, const Components& dir, std::vector<Entry>& entries) {
 // Every request resolves name by name here, so that the tests see each lookup.
 bool ExpectWalkListing(int, std::string_view) { return false; }
 
+// Nothing is ever vouched for here.
+int16_t ListVouched(int, std::vector<Entry>& entries) {
+  entries.clear();
+  return 256 + 3;
+}
+
 void WalkQueued(int drive, std::string_view parent, std::string_view name) {
   std::string path{static_cast<char>('A' + drive - 1), ':', '\\'};
   path.append(parent);

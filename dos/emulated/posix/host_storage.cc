@@ -155,6 +155,7 @@ class HostStorage {
   int16_t Lookup(int drive, const storage::Components& dir, std::string_view typed,
                  std::string& presented, bool& isDirectory);
   int16_t List(int drive, const storage::Components& dir, std::vector<storage::Entry>& out);
+  int16_t ListVouched(int drive, std::vector<storage::Entry>& out);
   bool ExpectWalk(int drive, std::string_view path);
   void Queued(int drive, std::string_view parent, std::string_view name);
   void Forget();
@@ -178,6 +179,7 @@ class HostStorage {
 
  private:
   const Listing& Cached(const std::string& hostPath);
+  int16_t Listed(int drive, bool belowRoot, std::vector<storage::Entry>& out);
   bool FromPlace(const Place& place, const Listing* listing, int drive,
                  const storage::Components& dir, std::string_view typed, std::string& presented,
                  bool& isDirectory, int16_t& code) const;
@@ -464,6 +466,22 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
     // an abandoned walk still expected is forgotten, as at a root.
     if (walkAsked_) walk_.Begin(drive, root);
   }
+  return Listed(drive, !dir.empty(), out);
+}
+
+int16_t HostStorage::ListVouched(int drive, std::vector<storage::Entry>& out) {
+  const bool vouched = walkVouched_;
+  walkVouched_ = false;
+  if (!vouched || Root(drive).empty()) {
+    out.clear();
+    return kPathNotFound;
+  }
+  walk_.Take(reader_, lastListing_, last_);
+  return Listed(drive, true, out);
+}
+
+// The directory just listed into lastListing_, as the machine takes it.
+int16_t HostStorage::Listed(int drive, bool belowRoot, std::vector<storage::Entry>& out) {
   ++listingsMade_;
   queuedFrom_ = 0;
   if (recording_) listed_.push_back(last_.host);
@@ -472,7 +490,7 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
   // D at /) is never walked twice.
   const bool walk = walkAsked_;
   walkAsked_ = false;
-  if (walk && !dir.empty() && OtherDrivesRoot(drive, last_.host)) {
+  if (walk && belowRoot && OtherDrivesRoot(drive, last_.host)) {
     out.clear();
     return 0;
   }
@@ -600,6 +618,10 @@ int16_t List(int drive, const Components& dir, std::vector<Entry>& entries) {
 
 bool ExpectWalkListing(int drive, std::string_view path) {
   return Storage().ExpectWalk(drive, path);
+}
+
+int16_t ListVouched(int drive, std::vector<Entry>& entries) {
+  return Storage().ListVouched(drive, entries);
 }
 
 void WalkQueued(int drive, std::string_view parent, std::string_view name) {
