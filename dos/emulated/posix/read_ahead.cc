@@ -46,6 +46,27 @@ constexpr size_t kWorkerStackBytes = 256u << 10;
 
 inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// How many leading bytes `a` and `b` share, eight compared at a time: a
+// byte at a time this was half of what adding a parent cost.
+size_t SharedPrefix(std::string_view a, std::string_view b) {
+  const size_t most = std::min(a.size(), b.size());
+  size_t at = 0;
+  for (; at + 8 <= most; at += 8) {
+    uint64_t x, y;
+    memcpy(&x, a.data() + at, 8);
+    memcpy(&y, b.data() + at, 8);
+    if (x != y) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      return at + static_cast<size_t>(__builtin_ctzll(x ^ y)) / 8;
+#else
+      return at + static_cast<size_t>(__builtin_clzll(x ^ y)) / 8;
+#endif
+    }
+  }
+  while (at < most && a[at] == b[at]) ++at;
+  return at;
+}
+
 bool IsUpperOf(std::string_view upper, std::string_view name) {
   if (upper.size() != name.size()) return false;
   for (size_t i = 0; i < name.size(); ++i) {
@@ -453,8 +474,7 @@ uint64_t Walk::AddParent(std::string_view host, std::string_view presented, bool
   Parent parent;
   size_t shared = 0;
   if (!parents_.empty()) {
-    const size_t most = std::min(host.size(), lastParentHost_.size());
-    while (shared < most && host[shared] == lastParentHost_[shared]) ++shared;
+    shared = SharedPrefix(host, lastParentHost_);
   } else {
     firstParentHost_.assign(host);
   }
