@@ -25,11 +25,12 @@ void AssignBytes(Text& text, const uint8_t* bytes, uint32_t length);
 void Append(Text& text, const Text& other);
 void AppendBytes(Text& text, const uint8_t* bytes, uint32_t length);
 // Inline, so that a literal's length is known where it is written: the walk
-// appends its mask to every directory it lists.
-inline void Assign(Text& text, const char* literal) {
+// appends its mask to every directory it lists. Always: left to itself, the
+// compiler kept one copy of each that measured every literal at run time.
+[[gnu::always_inline]] inline void Assign(Text& text, const char* literal) {
   AssignBytes(text, reinterpret_cast<const uint8_t*>(literal), __builtin_strlen(literal));
 }
-inline void Append(Text& text, const char* literal) {
+[[gnu::always_inline]] inline void Append(Text& text, const char* literal) {
   AppendBytes(text, reinterpret_cast<const uint8_t*>(literal), __builtin_strlen(literal));
 }
 void AppendByte(Text& text, uint8_t byte);
