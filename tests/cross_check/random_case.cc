@@ -47,6 +47,7 @@ class Maker {
   char Character();
   std::string Characters(int least, int most);
   std::string Name();
+  std::string OneName();
   void MakeTree();
   void MakeStart();
   std::string Fitting(const std::string& name);
@@ -76,9 +77,25 @@ std::string Maker::Characters(int least, int most) {
   return text;
 }
 
+// DOS's device names, which no directory can take, with any extension.
+bool IsDeviceName(const std::string& name) {
+  const std::string base = name.substr(0, name.find('.'));
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CLOCK$") {
+    return true;
+  }
+  return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
 // Names of one machine share beginnings (a stem alone, a stem and more) and
 // extensions, so that exact names, beginnings and "contains" meet several.
 std::string Maker::Name() {
+  std::string name = OneName();
+  while (IsDeviceName(name)) name = OneName();
+  return name;
+}
+
+std::string Maker::OneName() {
   std::string name;
   const int shape = random_.Below(100);
   if (shape < 30) {
