@@ -99,8 +99,15 @@ void SetQuickLookMask() {
   AppendHalf(state.mask, pattern.bytes, nameLength, 8);
   AppendByte(state.mask, '.');
   const uint16_t extensionStart = dot < 0 ? pattern.length : static_cast<uint16_t>(dot + 1);
+  const uint16_t extensionAt = state.mask.length;
   AppendHalf(state.mask, pattern.bytes + extensionStart,
              static_cast<uint16_t>(pattern.length - extensionStart), 3);
+  // A second dot in the mask is read as each DOS pleases (DOSBox delivers
+  // nothing for "????????..??", so the ".." that "..??" fits went unseen
+  // nearby): it stands as "?", which fits whatever the dot fits.
+  for (uint16_t i = extensionAt; i < state.mask.length; ++i) {
+    if (state.mask.bytes[i] == '.') state.mask.bytes[i] = '?';
+  }
 }
 
 }  // namespace
