@@ -105,8 +105,9 @@ void SetQuickLookMask() {
   // A second dot in the mask is read as each DOS pleases (DOSBox delivers
   // nothing for "????????..??", so the ".." that "..??" fits went unseen
   // nearby): it stands as "?", which fits whatever the dot fits.
-  for (uint16_t i = extensionAt; i < state.mask.length; ++i) {
-    if (state.mask.bytes[i] == '.') state.mask.bytes[i] = '?';
+  for (uint8_t* at = state.mask.bytes + extensionAt; at < state.mask.bytes + state.mask.length;
+       ++at) {
+    if (*at == '.') *at = '?';
   }
 }
 
