@@ -197,6 +197,18 @@ TEST_F(Terminal, ABreakHandsOverTheChangesMadeAndPutsTheTerminalBack) {
 // in the walk.
 enum class Moment { kOfferAnsweredAtTheTerminal, kOfferAnsweredThroughAPipe, kWalk };
 
+// SIGINT is a break: q exits 130. Any other signal that ends a process
+// ends q by itself.
+void ExpectEndedAsTheSignalAsks(const q_process::Ending& ending, int signal) {
+  if (signal == SIGINT) {
+    EXPECT_TRUE(ending.exited);
+    EXPECT_EQ(ending.code, 128 + SIGINT);
+  } else {
+    EXPECT_FALSE(ending.exited);
+    EXPECT_EQ(ending.signal, signal);
+  }
+}
+
 std::string SignalName(int signal) {
   return signal >= SIGRTMIN ? "RTMIN+" + std::to_string(signal - SIGRTMIN)
                             : std::string(sigabbrev_np(signal));
@@ -260,14 +272,7 @@ TEST_F(Terminal, EverySignalThatEndsQFirstPutsTheTerminalBack) {
       ASSERT_NE(q.TerminalSettings(), q.InitialSettings());
       q.Signal(signal);
       if (moment == Moment::kWalk) q.HoldOutput(false);
-      const q_process::Ending ending = q.Wait();
-      if (signal == SIGINT) {
-        EXPECT_TRUE(ending.exited);
-        EXPECT_EQ(ending.code, 128 + SIGINT);
-      } else {
-        EXPECT_FALSE(ending.exited);
-        EXPECT_EQ(ending.signal, signal);
-      }
+      ExpectEndedAsTheSignalAsks(q.Wait(), signal);
       EXPECT_EQ(q.TerminalSettings(), q.InitialSettings());
       // A break hands over where q stood; any other signal nothing.
       const auto handOff = q_process::ReadHandOff(handOffs[i]);
@@ -300,14 +305,7 @@ TEST_F(Terminal, ASignalThatComesAsQEndsStillEndsItAsTheSignalAsks) {
     ASSERT_EQ(EndedIn(), tree_.Path("c/util"));
     q.Signal(signal);
     q.HoldOutput(false);
-    const q_process::Ending ending = q.Wait();
-    if (signal == SIGINT) {
-      EXPECT_TRUE(ending.exited);
-      EXPECT_EQ(ending.code, 128 + SIGINT);
-    } else {
-      EXPECT_FALSE(ending.exited);
-      EXPECT_EQ(ending.signal, signal);
-    }
+    ExpectEndedAsTheSignalAsks(q.Wait(), signal);
     EXPECT_EQ(EndedIn(), tree_.Path("c/util"));
     EXPECT_EQ(q.TerminalSettings(), q.InitialSettings());
   }
