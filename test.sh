@@ -27,7 +27,11 @@ ctest --test-dir build --output-on-failure -j"$jobs" >"$test_log" 2>&1 || status
 test_names() {
   ctest --test-dir build -N ${1:+-L "^$1\$"} | sed -n 's/^ *Test *#[0-9]*: //p'
 }
-failed=$(sed -En 's/^[[:space:]]+[0-9]+ - (.*) \([^()]*\)$/\1/p' "$test_log")
+# ctest lists the tests that failed, and those that did not run, one a
+# line as "NN - NAME (WHY)"; a test that skipped itself is of the second
+# kind, and is counted apart.
+failed=$(sed -En '/\(Skipped\)$/d; s/^[[:space:]]+[0-9]+ - (.*) \([^()]*\)$/\1/p' "$test_log")
+skipped=$(sed -En 's/^[[:space:]]+[0-9]+ - (.*) \(Skipped\)$/\1/p' "$test_log")
 if [[ $status -ne 0 ]]; then
   # Everything but the lines of the tests that passed.
   grep -Ev '^ *(Start +[0-9]+: |[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$)' "$test_log"
@@ -50,17 +54,17 @@ all=$(test_names)
 [[ -n $all ]] || { echo "Error: ctest found no tests"; exit 1; }
 labelled=''
 summary() { # summary TITLE NAMES
-  local total failures=0 name
+  local total failures=0 skips=0 name line
   total=$(grep -c . <<<"$2" || true)
   [[ $total -gt 0 ]] || return 0
   while IFS= read -r name; do
     grep -Fxq -- "$name" <<<"$failed" && failures=$((failures + 1))
+    grep -Fxq -- "$name" <<<"$skipped" && skips=$((skips + 1))
   done <<<"$2"
-  if [[ $failures -eq 0 ]]; then
-    printf '%-22s %4d passed\n' "$1" "$total"
-  else
-    printf '%-22s %4d passed, %d Failed\n' "$1" "$((total - failures))" "$failures"
-  fi
+  line=$(printf '%-22s %4d passed' "$1" "$((total - failures - skips))")
+  [[ $skips -eq 0 ]] || line+=", $skips skipped"
+  [[ $failures -eq 0 ]] || line+=", $failures Failed"
+  echo "$line"
 }
 for label in $(ctest --test-dir build --print-labels | sed -n 's/^  //p'); do
   names=$(test_names "$label")
@@ -70,8 +74,14 @@ done
 summary "others" "$(grep -Fxv -f <(grep . <<<"$labelled") <<<"$all" || true)"
 total=$(grep -c . <<<"$all")
 failures=$(grep -c . <<<"$failed" || true)
+skips=$(grep -c . <<<"$skipped" || true)
+# A skip is no failure, but each is named: here only a test that cannot run
+# on this machine skips itself, and CI should run them all.
+if [[ $skips -gt 0 ]]; then
+  while IFS= read -r name; do echo "skipped: $name"; done <<<"$skipped"
+fi
 [[ $status -eq 0 ]] || echo "Error: tests failed (all output in $test_log)"
 # The closing line, last whatever the outcome, in the plain form that CI
 # reads: "N passed, N failed".
-echo "tests: $((total - failures)) passed, $failures failed"
+echo "tests: $((total - failures - skips)) passed, $failures failed${skipped:+, $skips skipped}"
 [[ $status -eq 0 ]] || exit 1
