@@ -79,9 +79,10 @@ skips=$(grep -c . <<<"$skipped" || true)
 # on this machine skips itself, and CI should run them all.
 if [[ $skips -gt 0 ]]; then
   while IFS= read -r name; do echo "skipped: $name"; done <<<"$skipped"
+  echo "$skips skipped"
 fi
 [[ $status -eq 0 ]] || echo "Error: tests failed (all output in $test_log)"
 # The closing line, last whatever the outcome, in the plain form that CI
-# reads: "N passed, N failed".
-echo "tests: $((total - failures - skips)) passed, $failures failed${skipped:+, $skips skipped}"
+# reads: "N passed, N failed", nothing after it (the skips are the line above).
+echo "tests: $((total - failures - skips)) passed, $failures failed"
 [[ $status -eq 0 ]] || exit 1
