@@ -64,8 +64,9 @@ class LiveCount : public testing::Test {
     nodes.push_back({'d', path += "/deepdoc"});
     match_ = path;
     for (int level = 1; level <= 12; ++level) nodes.push_back({'d', path += "/slow" + std::to_string(level)});
-    nodes.push_back({'d', path + "/gate"});
-    nodes.push_back({'d', path + "/gate/past"});
+    gate_ = path + "/gate";
+    nodes.push_back({'d', gate_});
+    nodes.push_back({'d', gate_ + "/past"});
     for (const temp_tree::Node& node : nodes) tree_.Add(node);
   }
 
@@ -79,6 +80,7 @@ class LiveCount : public testing::Test {
 
   temp_tree::TempTree tree_;
   std::string match_;
+  std::string gate_;  // the gate directory, relative to the tree
 };
 
 TEST_F(LiveCount, GoesBeforeTheOfferComesBackAfterItAndGoesAtTheEnd) {
@@ -211,6 +213,50 @@ TEST_F(LiveCount, GoesWhenASignalStopsOrEndsTheWalk) {
     if (!ShownAndErased(screen)) continue;
     const size_t erased = screen.find(kErase, LastLine(screen) + 1);
     EXPECT_EQ(screen.substr(erased + kErase.size()), c.said) << screen;
+  }
+}
+
+// A break that comes while the walk reads its very last directory (the gate,
+// with nothing below it) ends the run as a break, without first saying that
+// nothing was found: the walk did not end by itself.
+TEST_F(LiveCount, ABreakDuringTheLastDirectoryEndsTheRunWithoutAMissLine) {
+  ASSERT_EQ(rmdir(tree_.Path(gate_ + "/past").c_str()), 0);
+  struct Case {
+    const char* name;
+    const char* typed;  // else the signal is sent
+    int signal;
+  };
+  const Case cases[] = {
+      {"SIGTERM", nullptr, SIGTERM},
+      {"SIGHUP", nullptr, SIGHUP},
+      {"Ctrl-C", "\x03", SIGINT},
+  };
+  const std::string gate = tree_.Path("gate");
+  ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Launch launch = Q({"nowhere"});
+    launch.errorToTerminal = true;
+    launch.environment["SLOW_DIRECTORIES_GATE"] = gate;
+    QProcess q(launch);
+    ASSERT_TRUE(q.WaitForScreen(ShowsTheLine)) << q.screen();
+    ASSERT_TRUE(q.WaitAtGate(gate)) << q.screen();
+    if (c.typed != nullptr) {
+      q.Type(c.typed);
+    } else {
+      q.Signal(c.signal);
+    }
+    q.OpenGate();
+    const q_process::Ending ending = q.Wait();
+    if (c.signal == SIGINT) {
+      EXPECT_TRUE(ending.exited);
+      EXPECT_EQ(ending.code, 130);
+    } else {
+      EXPECT_FALSE(ending.exited);
+      EXPECT_EQ(ending.signal, c.signal);
+    }
+    EXPECT_EQ(q.screen().find("no directory found"), std::string::npos) << q.screen();
+    EXPECT_TRUE(ShownAndErased(q.screen())) << q.screen();
   }
 }
 

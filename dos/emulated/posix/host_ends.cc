@@ -301,12 +301,16 @@ void EndProgram() {
     WriteHostHelp();
     _exit(0);
   }
+  // A break that came after the walk's last look for one (while it read its
+  // last directory) ends the program as a break: the run did not end by
+  // itself, so its outcome is not said.
+  console::ActOnBreak();
   const bool handedOver = HandOver();
   console::RestoreTerminal();
   TellOutcome();
-  // A break that came after the walk's last look for one, or while the end
-  // was being written (a terminal whose output is held waits), still ends
-  // the program as a break, so that whoever sent it sees it obeyed.
+  // One that came while the end was being written (a terminal whose output
+  // is held waits) still ends the program as a break, so that whoever sent
+  // it sees it obeyed.
   console::ActOnBreak();
   _exit(handedOver ? ExitStatus() : 2);
 }
