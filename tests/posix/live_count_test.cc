@@ -50,6 +50,15 @@ bool ShownAndErased(const std::string& screen) {
 
 bool ShowsTheLine(const std::string& screen) { return LastLine(screen) != std::string::npos; }
 
+// What comes while q waits at the gate: a key typed, else a signal sent.
+struct AtTheGate {
+  const char* name;
+  const char* typed;
+  int signal;
+  int exitCode;      // -1: ended by `signal`
+  const char* said;  // on the terminal, after the line
+};
+
 // A chain of twelve slow directories to walk down before the match
 // DEEPDOC, and twelve more below it: each part outlasts the half second.
 // At the chain's foot is a gate, shut where a run asks for it
@@ -77,6 +86,8 @@ class LiveCount : public testing::Test {
     launch.environment["TERM"] = "xterm";
     return launch;
   }
+
+  std::string EndAtTheGate(const std::string& gate, const AtTheGate& c) const;
 
   temp_tree::TempTree tree_;
   std::string match_;
@@ -158,20 +169,52 @@ TEST_F(LiveCount, ShowsOnlyOnATerminalAndOnlyWhenWanted) {
   }
 }
 
+// Runs `q nowhere` until it waits at the gate with the line shown and not
+// yet erased, lets `c` come (after a stop, once q goes on again), opens the
+// gate and checks how the run ended. Returns the screen.
+std::string LiveCount::EndAtTheGate(const std::string& gate, const AtTheGate& c) const {
+  Launch launch = Q({"nowhere"});
+  launch.errorToTerminal = true;
+  launch.environment["SLOW_DIRECTORIES_GATE"] = gate;
+  QProcess q(launch);
+  // A run that never reaches the gate has nothing more to show.
+  if (!q.WaitForScreen(ShowsTheLine) || !q.WaitAtGate(gate)) {
+    ADD_FAILURE() << "never waited at the gate: " << q.screen();
+    return q.screen();
+  }
+  EXPECT_FALSE(ShownAndErased(q.screen())) << q.screen();
+  if (c.typed != nullptr) {
+    q.Type(c.typed);
+  } else {
+    q.Signal(c.signal);
+  }
+  if (std::string(c.name) == "Ctrl-Z") {
+    if (!q.WaitForStop()) {
+      ADD_FAILURE() << "never stopped: " << q.screen();
+      return q.screen();
+    }
+    EXPECT_TRUE(q.WaitForScreen(ShownAndErased)) << "stopped: " << q.screen();
+    q.Signal(SIGCONT);
+  }
+  q.OpenGate();
+  const q_process::Ending ending = q.Wait();
+  if (c.exitCode < 0) {
+    EXPECT_FALSE(ending.exited);
+    EXPECT_EQ(ending.signal, c.signal);
+  } else {
+    EXPECT_TRUE(ending.exited);
+    EXPECT_EQ(ending.code, c.exitCode);
+  }
+  return q.screen();
+}
+
 // A stop or an end from outside takes the line off the terminal first, as
 // an Esc does before its line. Each comes while q waits at the gate, past
 // the slow part, so the line is shown and the walk is still going; the gate
 // opens once it has come (after the stop, once q goes on again). That the
 // walk was still going shows in how the run ends.
 TEST_F(LiveCount, GoesWhenASignalStopsOrEndsTheWalk) {
-  struct Case {
-    const char* name;
-    const char* typed;  // else the signal is sent
-    int signal;
-    int exitCode;      // -1: ended by `signal`
-    const char* said;  // on the terminal, after the line
-  };
-  const Case cases[] = {
+  const AtTheGate cases[] = {
       {"SIGTERM", nullptr, SIGTERM, -1, ""},
       {"SIGHUP", nullptr, SIGHUP, -1, ""},
       {"Ctrl-C", "\x03", 0, 130, ""},
@@ -180,35 +223,9 @@ TEST_F(LiveCount, GoesWhenASignalStopsOrEndsTheWalk) {
   };
   const std::string gate = tree_.Path("gate");
   ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
-  for (const Case& c : cases) {
+  for (const AtTheGate& c : cases) {
     SCOPED_TRACE(c.name);
-    Launch launch = Q({"nowhere"});
-    launch.errorToTerminal = true;
-    launch.environment["SLOW_DIRECTORIES_GATE"] = gate;
-    QProcess q(launch);
-    ASSERT_TRUE(q.WaitForScreen(ShowsTheLine)) << q.screen();
-    ASSERT_TRUE(q.WaitAtGate(gate)) << q.screen();
-    ASSERT_FALSE(ShownAndErased(q.screen())) << q.screen();
-    if (c.typed != nullptr) {
-      q.Type(c.typed);
-    } else {
-      q.Signal(c.signal);
-    }
-    if (std::string(c.name) == "Ctrl-Z") {
-      ASSERT_TRUE(q.WaitForStop());
-      EXPECT_TRUE(q.WaitForScreen(ShownAndErased)) << "stopped: " << q.screen();
-      q.Signal(SIGCONT);
-    }
-    q.OpenGate();
-    const q_process::Ending ending = q.Wait();
-    if (c.exitCode < 0) {
-      EXPECT_FALSE(ending.exited);
-      EXPECT_EQ(ending.signal, c.signal);
-    } else {
-      EXPECT_TRUE(ending.exited);
-      EXPECT_EQ(ending.code, c.exitCode);
-    }
-    const std::string& screen = q.screen();
+    const std::string screen = EndAtTheGate(gate, c);
     EXPECT_TRUE(ShownAndErased(screen)) << screen;
     if (!ShownAndErased(screen)) continue;
     const size_t erased = screen.find(kErase, LastLine(screen) + 1);
@@ -221,42 +238,18 @@ TEST_F(LiveCount, GoesWhenASignalStopsOrEndsTheWalk) {
 // nothing was found: the walk did not end by itself.
 TEST_F(LiveCount, ABreakDuringTheLastDirectoryEndsTheRunWithoutAMissLine) {
   ASSERT_EQ(rmdir(tree_.Path(gate_ + "/past").c_str()), 0);
-  struct Case {
-    const char* name;
-    const char* typed;  // else the signal is sent
-    int signal;
-  };
-  const Case cases[] = {
-      {"SIGTERM", nullptr, SIGTERM},
-      {"SIGHUP", nullptr, SIGHUP},
-      {"Ctrl-C", "\x03", SIGINT},
+  const AtTheGate cases[] = {
+      {"SIGTERM", nullptr, SIGTERM, -1, ""},
+      {"SIGHUP", nullptr, SIGHUP, -1, ""},
+      {"Ctrl-C", "\x03", 0, 130, ""},
   };
   const std::string gate = tree_.Path("gate");
   ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
-  for (const Case& c : cases) {
+  for (const AtTheGate& c : cases) {
     SCOPED_TRACE(c.name);
-    Launch launch = Q({"nowhere"});
-    launch.errorToTerminal = true;
-    launch.environment["SLOW_DIRECTORIES_GATE"] = gate;
-    QProcess q(launch);
-    ASSERT_TRUE(q.WaitForScreen(ShowsTheLine)) << q.screen();
-    ASSERT_TRUE(q.WaitAtGate(gate)) << q.screen();
-    if (c.typed != nullptr) {
-      q.Type(c.typed);
-    } else {
-      q.Signal(c.signal);
-    }
-    q.OpenGate();
-    const q_process::Ending ending = q.Wait();
-    if (c.signal == SIGINT) {
-      EXPECT_TRUE(ending.exited);
-      EXPECT_EQ(ending.code, 130);
-    } else {
-      EXPECT_FALSE(ending.exited);
-      EXPECT_EQ(ending.signal, c.signal);
-    }
-    EXPECT_EQ(q.screen().find("no directory found"), std::string::npos) << q.screen();
-    EXPECT_TRUE(ShownAndErased(q.screen())) << q.screen();
+    const std::string screen = EndAtTheGate(gate, c);
+    EXPECT_EQ(screen.find("no directory found"), std::string::npos) << screen;
+    EXPECT_TRUE(ShownAndErased(screen)) << screen;
   }
 }
 
