@@ -238,10 +238,14 @@ TEST_F(LiveCount, GoesWhenASignalStopsOrEndsTheWalk) {
 // nothing was found: the walk did not end by itself.
 TEST_F(LiveCount, ABreakDuringTheLastDirectoryEndsTheRunWithoutAMissLine) {
   ASSERT_EQ(rmdir(tree_.Path(gate_ + "/past").c_str()), 0);
+  // Ctrl-C as the SIGINT it becomes, sent straight to q: a key typed into
+  // the terminal reaches its line discipline a moment later, which may be
+  // after the gate has opened, and the walk has no directory left in which
+  // to look for it.
   const AtTheGate cases[] = {
       {"SIGTERM", nullptr, SIGTERM, -1, ""},
       {"SIGHUP", nullptr, SIGHUP, -1, ""},
-      {"Ctrl-C", "\x03", 0, 130, ""},
+      {"SIGINT", nullptr, SIGINT, 130, ""},
   };
   const std::string gate = tree_.Path("gate");
   ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
