@@ -31,7 +31,7 @@ __q_quickstart() {
         --no-install-recommends "${missing[@]}" >/dev/null || return
   fi
   started=$SECONDS
-  program=$top/build/dos/emulated/posix/q
+  program=$top/build/q
   echo "quickstart: building $program"
   # BUILD_TESTING=OFF: the tests want GoogleTest, which q does not.
   { cmake -S "$top" -B "$top/build" -DBUILD_TESTING=OFF &&

@@ -1,6 +1,6 @@
 // The walk's FIFO ring: order kept across wraps and growth, bytes given back,
 // and entries that cost their own names rather than their parents' paths.
-#include "dos/directory_queue.h"
+#include "core/seam/directory_queue.h"
 
 #include <gtest/gtest.h>
 

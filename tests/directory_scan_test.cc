@@ -1,6 +1,6 @@
 // The directory scan: which names fit, which entries count, and what a match
 // does in each mode.
-#include "search/directory_scan.h"
+#include "core/search/directory_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/search_state.h"
+#include "core/record/search_state.h"
 #include "memory_storage.h"
 #include "sim_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/search_state.h"
+#include "core/record/search_state.h"
 #include "memory_storage.h"
 #include "sim_fixture.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/search_state.h"
-#include "low_level.h"
+#include "core/record/search_state.h"
+#include "core/seam/low_level.h"
 #include "sim_fixture.h"
 
 namespace {

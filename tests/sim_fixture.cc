@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "directory_services.h"
-#include "driver/search_state.h"
+#include "core/services/directory_services.h"
+#include "core/record/search_state.h"
 #include "machine.h"
 #include "memory_storage.h"
 #include "simulated_program.h"

@@ -10,8 +10,8 @@
 // Q.COM and laid out by Q.COM's linker script (its queue memory included).
 #include <stdint.h>
 
-#include "dos/real/far_memory.h"
-#include "dos/real/interrupts.h"
+#include "platforms/dos/far_memory.h"
+#include "platforms/dos/interrupts.h"
 
 extern "C" {
 extern char __queue_start[];

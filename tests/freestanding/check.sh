@@ -8,10 +8,10 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 status=0
-for source in "$top"/driver/*.cc "$top"/search/*.cc "$top"/dos/*.cc; do
+for source in "$top"/core/*/*.cc; do
   if ! g++ -m16 -ffreestanding -fno-exceptions -fno-rtti -nostdinc++ \
       -fno-asynchronous-unwind-tables -Wall -Wextra -Werror -Os \
-      -I"$top" -I"$top/dos/real" \
+      -I"$top" -I"$top/platforms/dos" \
       -c "$source" -o "$out/$(basename "$source").o"; then
     echo "not freestanding: ${source#"$top"/}" >&2
     status=1

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_driver.h"
-#include "driver/search_state.h"
+#include "core/driver/command_driver.h"
+#include "core/record/search_state.h"
 #include "fuzz_check.h"
 #include "host_texts.h"
 #include "sim_fixture.h"

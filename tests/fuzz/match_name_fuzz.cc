@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "search/directory_scan.h"
-#include "driver/search_state.h"
+#include "core/search/directory_scan.h"
+#include "core/record/search_state.h"
 #include "sim_fixture.h"
 
 namespace {

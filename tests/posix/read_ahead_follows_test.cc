@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/search_state.h"
+#include "core/record/search_state.h"
 #include "host_storage.h"
 #include "machine.h"
 #include "scripted_console.h"

@@ -1,0 +1,107 @@
+// The seam: the low-level calls that every platform provides.
+//
+// The portable services (DirService, FindEntry, WriteLine) and the driver call
+// these and nothing else of the platform. Each platform folder under platforms/
+// implements all of them, and a build links exactly one platform, so the
+// choice is the linker's and no call goes through a table of pointers.
+//
+// Freestanding.
+#pragma once
+
+#include "core/text/text.h"
+
+// Directory request (get current 1, change 2, make 3, remove 4). `drive` comes
+// back as the current drive after every request; `path` is NUL-terminated
+// going in and is written in place for code 1. See DirService.
+void DosDirCall(int16_t& op, int16_t& drive, Text& path, int16_t& result);
+
+// Find first (op 1) or next (op 2) of the NUL-terminated `spec`; writes the 13
+// bytes of the name field over `entryName` and the attribute byte of the entry
+// into `attribute`. See FindEntry.
+void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, int16_t& result);
+
+// The walk has queued directory `name` (`nameLength` bytes) of the directory
+// `parent` (a queue entry: names joined by "\", "" for the root) of `drive`:
+// it lists it after every directory queued before it and before any queued
+// after. A platform that reads directories ahead of the walk reads exactly
+// these, in this order, and knows no rule of its own about which; DOS and
+// the simulated machine do nothing.
+void DirectoryQueued(int16_t drive, const Text& parent, const uint8_t* name, uint16_t nameLength);
+
+// Which way the searches go. kDriveByDrive: the places around the current
+// directory, then every drive walked from its root, C first; a component
+// found nowhere is passed over; "*" after the first character stands for one
+// character or none. kNearestFirst: the same places around, then the walk
+// widens outward from the current directory (its subtree, each ancestor's,
+// the rest of the drive, the other drives), an exact name first at each
+// level; a component found nowhere ends the run; "*" fits any run and "?"
+// one character, as shells read them. DOS and the simulated machine keep
+// kDriveByDrive (a test may choose the other); the host takes kNearestFirst
+// unless told otherwise. Asked once, at the start of the run.
+enum class SearchPlan : uint8_t { kDriveByDrive, kNearestFirst };
+SearchPlan ChosenSearchPlan();
+
+// The walk is about to list `directory` (`length` bytes: a queue entry, names
+// joined by "\", none for the root) of `drive`; called once for each
+// directory it lists, the roots included. The host counts these and, in a
+// long walk, shows where the walk is; DOS and the simulated machine show
+// nothing.
+void WalkListing(int16_t drive, const uint8_t* directory, uint16_t length);
+
+// Writes the text to standard output, byte for byte, unchanged.
+void DosWriteText(const Text& text);
+
+// The key waiting in the keyboard buffer, left there: 0 none, 1..255 its
+// character code, -1..-255 minus the scan code of a key without a character.
+int16_t PeekKey();
+
+// Takes one keystroke, without echo, as a one-character text (character 0
+// for a key without a character code). At the end of redirected standard
+// input the program ends as EndProgram ends it.
+void ReadKey(Text& key);
+
+// The character code of the highest drive letter that can be selected
+// counting up from the current drive; the current drive is unchanged.
+int16_t ProbeLastDrive();
+
+// The command tail, leading blanks removed, a to z upper-cased.
+void CommandTail(Text& tail);
+
+// The byte that stands between two arguments in the command tail and
+// separates components, as "\" does. On DOS the tail is one line of text
+// and it is the blank; the host passes each argument as one path and joins
+// them with the unit separator (31), which no name a path carries holds, so
+// a blank belongs to the name it stands in.
+uint8_t ArgumentSeparator();
+
+// Puts back what the start-up took over and ends the process with exit code 0.
+[[noreturn]] void EndProgram();
+
+// The number of bytes (1 to `length`, `length` at least 1) of the character
+// that begins at `bytes`, so that "?" fits one character. DOS: one byte; the
+// host: a UTF-8 sequence where one stands.
+uint16_t CharacterLength(const uint8_t* bytes, uint16_t length);
+
+// True when the platform hides a name because it begins with "." (the
+// host), so that a name typed with its dot may be found among the hidden
+// directories of the places nearby. DOS: false.
+bool HidesDottedNames();
+
+// Writes the prompt of an offer for the absolute path `path` ("C:\DOC") in
+// the platform's own form of a path, whole, and answers true; false when the
+// platform shows the DOS form, which the caller then writes itself.
+bool WriteOfferPrompt(const Text& path);
+
+// Why a run ends short of where it was asked to go. DOS and the simulated machine keep the silent
+// end and record nothing visible (the simulated machine may record it for tests); the host turns it
+// into its exit status and one line on standard error.
+enum class Outcome : uint8_t { kNotFound, kNoUsableDrive, kAborted, kCancelled };
+// `subject` names what was not found / the drive letter typed; may be empty.
+void NoteOutcome(Outcome outcome, const Text& subject);
+
+// True when standard input and standard output are both the console: the
+// fatal report then asks for a key before the program ends.
+bool BothHandlesAreConsole();
+
+// The code segment of the running program, for the fatal report's address.
+uint16_t CodeSegment();

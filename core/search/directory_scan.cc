@@ -1,0 +1,352 @@
+// ScanDirectory, MatchName and TakeMatch.
+#include "core/search/directory_scan.h"
+
+#include "core/services/console_services.h"
+#include "core/services/directory_services.h"
+#include "core/seam/low_level.h"
+#include "core/record/search_state.h"
+
+namespace {
+
+// Drive letter, ":\" and the directory that get-current left in `path`.
+void CurrentAsAbsolute(Text& out) {
+  Clear(out);
+  AppendByte(out, static_cast<uint8_t>(state.drive + 64));
+  Append(out, ":\\");
+  Append(out, state.path);
+}
+
+void GetCurrent() {
+  state.op = 1;
+  state.drive = 0;
+  DirService();
+}
+
+// A relative match (current directory, parent, root of the current drive) is
+// named by trying it: change there, read where that is, and change back.
+//
+// The way back is the directory that was current on the current drive before
+// the trial. It is the start directory unless a drive prefix moved to another
+// drive; a change to the start directory would then leave this drive inside
+// the match, since a path that names another drive never moves the current
+// drive's own directory.
+void ResolveRelativeMatch() {
+  GetCurrent();
+  CurrentAsAbsolute(state.returnDir);
+
+  Assign(state.path, state.dirPrefix);
+  Append(state.path, state.entryName);
+  state.op = 2;
+  state.drive = 0;
+  DirService();
+
+  GetCurrent();
+  CurrentAsAbsolute(state.heldPath);
+
+  state.op = 2;
+  Assign(state.path, state.returnDir);
+  DirService();
+
+  Assign(state.path, state.heldPath);
+}
+
+void EnterPath() {
+  state.op = 2;
+  DirService();
+}
+
+bool AlreadyOffered() { return StackHolds(state.offeredPaths, state.path); }
+
+// A path is offered only once it is kept, so that it is never offered
+// again: offered unkept, past a full table, the same directories came back
+// from the walk again and again.
+bool RecordOffer() {
+  if (!PushText(state.offeredPaths, state.path)) return false;
+  ++state.offeredCount;
+  return true;
+}
+
+// Writes the offer, reads the one-key answer; true when the answer is C.
+bool OfferAndContinue() {
+  if (!WriteOfferPrompt(state.path)) {
+    Assign(state.lineText, state.path);
+    AppendByte(state.lineText, '>');
+    state.noNewline = true;
+    WriteLine();
+    state.noNewline = false;
+  }
+  ReadKey(state.answer);
+  UpperCaseAscii(state.answer);
+  Assign(state.lineText, " ");
+  WriteLine();
+  return Equal(state.answer, "C");
+}
+
+// A subdirectory is an entry with the directory bit, whatever its read-only,
+// archive or other bits; hidden and system entries (and a volume label) stay
+// out, as the find already leaves them out.
+// A quick look for a dotted name on a platform that hides names by their
+// dot takes hidden directories too (takeHidden).
+constexpr int16_t kDirectory = 16;
+constexpr int16_t kHidden = 2;
+constexpr int16_t kKeptOut = 2 | 4 | 8;
+
+bool IsSubdirectory(int16_t attribute) {
+  const int16_t keptOut = state.takeHidden ? kKeptOut & ~kHidden : kKeptOut;
+  return (attribute & kDirectory) != 0 && (attribute & keptOut) == 0;
+}
+
+bool IsDotName(const Text& name) {
+  return (name.length == 1 && name.bytes[0] == '.') ||
+         (name.length == 2 && name.bytes[0] == '.' && name.bytes[1] == '.');
+}
+
+// A walk that widens outward lists an ancestor after the subtree of one of
+// its children: that child is not queued again, its subtree walked twice.
+bool IsWalkedChild() {
+  if (!NearestFirst() || state.skipLength == 0 || state.entryName.length != state.skipLength) {
+    return false;
+  }
+  const uint8_t* walked = state.walkedSubtree.bytes + state.skipStart;
+  for (uint16_t i = 0; i < state.skipLength; ++i) {
+    if (state.entryName.bytes[i] != walked[i]) return false;
+  }
+  return true;
+}
+
+// "." and ".." (below a root, and in a host directory posing as a drive's
+// root) would walk a directory again as its own child, so they are never
+// queued.
+void RecordName() {
+  ++state.nameCount;
+  if (!state.queueNames || IsDotName(state.entryName) || IsWalkedChild()) return;
+  const Text& parent = state.dirQueue.front;
+  const Text& name = state.entryName;
+  const bool kept =
+      parent.length > 0
+          ? AppendEntry(state.dirQueue, parent.bytes, parent.length, name.bytes, name.length, true)
+          : AppendEntry(state.dirQueue, name.bytes, name.length, nullptr, 0, false);
+  if (!kept) return;
+  ++state.queueLength;
+  DirectoryQueued(state.driveTable[state.driveIndex], parent, name.bytes, name.length);
+}
+
+// An exact name goes before the longer names that begin with it: with DOOM2
+// stored before DOOM, DOOM means DOOM. Only a pattern that holds no "?" (nor
+// "*") has an exact name; searching nearest first, one that may stand
+// anywhere in a name has one too (TYPES before MYTYPES).
+bool ExactNameFirst() {
+  return (!state.anywhere || NearestFirst()) && FindByte(state.pattern, '?') < 0 &&
+         FindByte(state.pattern, '*') < 0;
+}
+
+bool IsExactName() { return Equal(state.entryName, state.pattern); }
+
+// The matches that only begin with the pattern, after the exact name: a
+// second listing of the same place, in stored order, recording nothing.
+// Only the subdirectories that the first listing recorded are looked at.
+void TakeLongerMatches() {
+  state.op = 1;
+  FindEntry();
+  int32_t seen = 0;
+  while (state.result == 0 && seen < state.nameCount) {
+    if (IsSubdirectory(state.attribute)) {
+      ++seen;
+      if (MatchName() && !IsExactName() && TakeMatch()) return;
+    }
+    state.op = 2;
+    FindEntry();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+uint16_t NextCharacter(const Text& name, uint16_t at) {
+  return static_cast<uint16_t>(at + CharacterLength(name.bytes + at, name.length - at));
+}
+
+// As shells read a pattern: "*" fits any run of characters, none included,
+// and "?" exactly one character; the name must begin with the pattern (or,
+// `anywhere`, hold it), what follows is free. Each "*" met moves the point
+// to go back to, so a failed try resumes one character further into the
+// name from the last "*", never before it.
+bool FitsAsShellsRead() {
+  const Text& name = state.entryName;
+  const Text& pattern = state.pattern;
+  bool starMet = state.anywhere;
+  uint16_t p = 0;
+  uint16_t n = 0;
+  uint16_t backToP = 0;
+  uint16_t backToN = 0;
+  while (p < pattern.length) {
+    const uint8_t wanted = pattern.bytes[p];
+    if (wanted == '*') {
+      starMet = true;
+      backToP = ++p;
+      backToN = n;
+      continue;
+    }
+    if (n < name.length && (wanted == '?' || wanted == name.bytes[n])) {
+      n = wanted == '?' ? NextCharacter(name, n) : static_cast<uint16_t>(n + 1);
+      ++p;
+      continue;
+    }
+    if (!starMet || backToN >= name.length) return false;
+    backToN = NextCharacter(name, backToN);
+    n = backToN;
+    p = backToP;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Position by position from the start of the name, a "?" taking one
+// character of the name (or none past its end), however many bytes the
+// platform's characters have.
+bool FitsFromTheStart() {
+  const Text& name = state.entryName;
+  const Text& pattern = state.pattern;
+  uint16_t at = 0;
+  for (uint16_t i = 0; i < pattern.length; ++i) {
+    if (pattern.bytes[i] == '?') {
+      if (at < name.length) {
+        at = static_cast<uint16_t>(at + CharacterLength(name.bytes + at, name.length - at));
+      }
+      continue;
+    }
+    if (at >= name.length || name.bytes[at] != pattern.bytes[i]) return false;
+    ++at;
+  }
+  return true;
+}
+
+// Anywhere in the name, byte for byte: a pattern without "?". Out of line,
+// so that the comparison from the start, which a walk makes for every
+// subdirectory, costs no more than it needs.
+[[gnu::noinline]] bool FitsAnywhere() {
+  const Text& name = state.entryName;
+  const Text& pattern = state.pattern;
+  if (pattern.length > name.length) return false;
+  const uint16_t lastStart = name.length - pattern.length;
+  for (uint16_t start = 0; start <= lastStart; ++start) {
+    uint16_t k = 0;
+    while (k < pattern.length && name.bytes[start + k] == pattern.bytes[k]) ++k;
+    if (k == pattern.length) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool MatchName() {
+  if (NearestFirst()) return FitsAsShellsRead();
+  // Without a "?" the comparison from the start is the plain comparison of
+  // the pattern's bytes, so only a pattern that may stand anywhere needs the
+  // scan for "?": done for every subdirectory a walk saw, it and the same
+  // scans of ExactNameFirst were a ninth of Q.COM's miss walk.
+  if (state.anywhere && FindByte(state.pattern, '?') < 0) return FitsAnywhere();
+  return FitsFromTheStart();
+}
+
+bool TakeMatch() {
+  Assign(state.path, state.dirPrefix);
+  Append(state.path, state.entryName);
+  state.op = 2;
+  state.drive = state.driveTable[state.driveIndex];
+  if (state.drive == 0) ResolveRelativeMatch();
+  return ActOnMatch();
+}
+
+bool ActOnMatch() {
+  if (state.partCount != 0) {
+    EnterPath();
+    state.found = true;
+    return true;
+  }
+  if (state.allMode) {
+    if (AlreadyOffered()) return false;
+    if (!RecordOffer()) {
+      // No room to keep another: the offers end as after the last one, and
+      // the run ends where it began.
+      state.offersEnded = true;
+      return true;
+    }
+    if (OfferAndContinue()) return false;
+    EnterPath();
+    EndProgram();
+  }
+  if (Equal(state.path, state.startDir)) return false;
+  EnterPath();
+  EndProgram();
+}
+
+void ScanDirectory() {
+  // Longer matches wait for a second listing until the exact name has been
+  // met with none waiting before it; from then on they are taken as met.
+  // Whether an exact name goes first is asked at the scan's first match:
+  // most scans of a walk have none.
+  bool exactFirstKnown = false;
+  bool exactFirst = false;
+  bool exactMet = false;
+  bool longerWaiting = false;
+  state.op = 1;
+  FindEntry();
+  state.nameCount = 0;
+  while (state.result == 0) {
+    if (IsSubdirectory(state.attribute)) {
+      if (MatchName()) {
+        if (!exactFirstKnown) {
+          exactFirst = ExactNameFirst();
+          exactFirstKnown = true;
+        }
+        if (exactFirst && IsExactName()) exactMet = true;
+        const bool longer = exactFirst && !IsExactName();
+        if (longer && DeferringLonger()) {
+          if (DeferMatch()) return;
+        } else if (longer && (!exactMet || longerWaiting)) {
+          longerWaiting = true;
+        } else if (TakeMatch()) {
+          return;
+        }
+      }
+      RecordName();
+    }
+    state.op = 2;
+    FindEntry();
+  }
+  if (longerWaiting) TakeLongerMatches();
+}
+
+// A walk slot's match is an absolute path already, so it can wait as a
+// text. Past the table's room it is taken as met: the order of the level
+// bends, nothing is lost.
+bool DeferMatch() {
+  Assign(state.path, state.dirPrefix);
+  Append(state.path, state.entryName);
+  TextTable<kLaterSlots, kLaterPoolBytes>& later = state.laterMatches;
+  if (later.count + 1u >= kLaterSlots || later.used + state.path.length > kLaterPoolBytes) {
+    return TakeMatch();
+  }
+  SetEntry(later, static_cast<uint16_t>(later.count + 1), state.path);
+  return false;
+}
+
+bool TakeLaterMatches() {
+  TextTable<kLaterSlots, kLaterPoolBytes>& later = state.laterMatches;
+  for (uint16_t i = 1; i <= later.count; ++i) {
+    GetEntry(later, i, state.path);
+    state.op = 2;
+    state.drive = state.driveTable[state.driveIndex];
+    if (ActOnMatch()) {
+      ClearTable(later);
+      return true;
+    }
+  }
+  ClearTable(later);
+  return false;
+}

@@ -1,0 +1,108 @@
+// The console, keyboard, drive and command-tail calls of the seam on DOS.
+#include "core/seam/low_level.h"
+#include "platforms/dos/ends.h"
+#include "platforms/dos/interrupts.h"
+
+// Offset 81h of the program segment prefix (placed by the linker script).
+extern "C" const uint8_t pspCommandTail[];
+
+namespace {
+
+constexpr uint16_t kTailBytes = 127;  // offsets 81h to FFh; DOS ends the tail with CR before
+constexpr uint16_t kStandardInput = 0;
+constexpr uint8_t kCtrlC = 3;
+constexpr uint8_t kDriveC = 2;   // select disk counts from 0 = A
+constexpr uint16_t kLetters = 26;
+
+// 3Fh reads into the program's own storage, which DS addresses.
+uint8_t inputByte;
+
+}  // namespace
+
+void DosWriteText(const Text& text) {
+  for (uint16_t i = 0; i < text.length; ++i) {
+    dos::DisplayOutput(text.bytes[i]);
+    dos::CheckLateCritical();
+  }
+}
+
+int16_t PeekKey() {
+  uint16_t key;
+  if (!dos::KeystrokeStatus(key)) return 0;
+  const uint8_t character = static_cast<uint8_t>(key & 0xFF);
+  // Ctrl-C, and Ctrl-Break (the BIOS stores character 0 with scan code 0),
+  // stop the walk as Esc does. They are taken out of the buffer: left there,
+  // DOS would act on them at the first character of the abort message and end
+  // the program before it is written. Every other key stays.
+  if (character == kCtrlC || key == 0) {
+    dos::ReadKeystroke();
+    return kCtrlC;
+  }
+  if (character != 0) return character;
+  return static_cast<int16_t>(-static_cast<int16_t>(key >> 8));
+}
+
+void ReadKey(Text& key) {
+  uint8_t character;
+  if (!dos::StandardInputIsConsole()) {
+    uint16_t got;
+    uint16_t error;
+    const bool failed = dos::ReadHandle(kStandardInput, &inputByte, 1, got, error);
+    dos::CheckLateCritical();
+    // The end of the answers ends the program, as if the user had gone away.
+    if (failed || got == 0) EndProgram();
+    character = inputByte;
+  } else {
+    // Function 00h gives character 0 for keys without one, Ctrl-Break included.
+    character = static_cast<uint8_t>(dos::ReadKeystroke() & 0xFF);
+  }
+  key.bytes[0] = character;
+  key.length = 1;
+}
+
+int16_t ProbeLastDrive() {
+  const uint8_t start = dos::GetCurrentDisk();
+  // Select disk answers with the number of drive letters DOS has room for
+  // (its LASTDRIVE); every letter from C below it is tried, so a drive beyond
+  // a gap in the lettering (a CD-ROM at E: with no D:) is found. Only a
+  // selection that took effect counts, and selecting reads no medium.
+  uint16_t letters;
+  dos::SelectDisk(start, letters);
+  letters &= 0xFF;
+  if (letters > kLetters) letters = kLetters;
+  uint8_t last = start;
+  uint16_t ignored;
+  for (uint8_t candidate = kDriveC; candidate < letters; ++candidate) {
+    dos::SelectDisk(candidate, ignored);
+    if (dos::GetCurrentDisk() == candidate && candidate > last) last = candidate;
+  }
+  dos::SelectDisk(start, ignored);
+  return static_cast<int16_t>('A' + last);
+}
+
+bool WriteOfferPrompt(const Text&) { return false; }
+
+bool HidesDottedNames() { return false; }
+
+uint16_t CharacterLength(const uint8_t*, uint16_t) { return 1; }
+
+uint8_t ArgumentSeparator() { return ' '; }
+
+// DOS ends silently with exit code 0 whatever the outcome.
+void NoteOutcome(Outcome, const Text&) {}
+
+SearchPlan ChosenSearchPlan() { return SearchPlan::kDriveByDrive; }
+
+void CommandTail(Text& tail) {
+  uint16_t i = 0;
+  while (i < kTailBytes && pspCommandTail[i] == ' ') ++i;
+  tail.length = 0;
+  for (; i < kTailBytes; ++i) {
+    uint8_t c = pspCommandTail[i];
+    if (c == '\r' || c == 0) break;
+    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+    tail.bytes[tail.length++] = c;
+  }
+}
+
+uint16_t CodeSegment() { return dos::CodeSegment(); }

@@ -1,0 +1,144 @@
+// DosDirCall and DosFindCall: the directory and find requests of DOS, each
+// made with CriticalErrorTrap in force for exactly the length of the call.
+//
+// A device failure (no medium, a drive not ready) then never brings up DOS's
+// "Abort, Retry, Fail?" prompt: the trap answers Fail, DOS ends the request
+// with carry set, and the call reports the critical-error code instead.
+#include "core/seam/low_level.h"
+#include "platforms/dos/far_memory.h"
+#include "platforms/dos/interrupts.h"
+#include "platforms/dos/refused_paths.h"
+
+// The storage of the two calls; one instance each for the whole process. The
+// trap (directory_trap.S) writes criticalCode from inside DOS, hence C names and volatile.
+extern "C" {
+uint32_t savedHandler;           // the interrupt 24h vector in force when the call began (segment high)
+volatile uint16_t criticalCode;  // 0, or the code that the trap was handed
+uint8_t findArea[43];            // the transfer area of find first and find next
+void CriticalErrorTrap();
+}
+
+namespace {
+
+constexpr uint8_t kCriticalErrorVector = 0x24;
+constexpr uint16_t kBadFunction = 1;  // DOS's "invalid function" for a code no caller passes
+constexpr uint16_t kNameOffset = 30;
+constexpr uint16_t kNameBytes = 13;
+constexpr uint16_t kAttributeOffset = 21;
+
+// The vector is swapped in the interrupt table itself, as DOS's own get and
+// set vector calls do, one double word each way: a walk swaps it twice for
+// every entry, and a DOS call each time was a third of the calls it made.
+constexpr uint16_t kVectorTable = 0x0000;
+constexpr uint16_t kCriticalErrorEntry = kCriticalErrorVector * 4;
+
+using UnalignedWord = uint32_t __attribute__((may_alias, aligned(1)));
+
+void CopyNameField(uint8_t* to, const uint8_t* from) {
+  static_assert(kNameBytes == 13, "the name field is 13 bytes");
+  auto* words = reinterpret_cast<UnalignedWord*>(to);
+  const auto* source = reinterpret_cast<const UnalignedWord*>(from);
+  words[0] = source[0];
+  words[1] = source[1];
+  words[2] = source[2];
+  to[12] = from[12];
+}
+
+// The trap as a vector, segment in the high word: the same for the whole run.
+uint32_t trapVector;
+
+void InstallTrap() {
+  if (trapVector == 0) {
+    trapVector = static_cast<uint32_t>(dos::CodeSegment()) << 16 |
+                 dos::Offset(reinterpret_cast<const void*>(&CriticalErrorTrap));
+  }
+  savedHandler = dos::ExchangeFarDword(kVectorTable, kCriticalErrorEntry, trapVector);
+}
+
+void RemoveTrap() { dos::ExchangeFarDword(kVectorTable, kCriticalErrorEntry, savedHandler); }
+
+// The result rule: a critical-error code wins over whatever DOS reported;
+// otherwise a failure is 256 + DOS's error code.
+int16_t ResultOf(bool failed, uint16_t error) {
+  if (criticalCode != 0) return static_cast<int16_t>(criticalCode);
+  if (failed) return static_cast<int16_t>(256 + (error & 0xFF));
+  return 0;
+}
+
+}  // namespace
+
+void DosDirCall(int16_t& op, int16_t& drive, Text& path, int16_t& result) {
+  InstallTrap();
+  bool failed = false;
+  uint16_t error = 0;
+  criticalCode = 0;
+  switch (op) {
+    case 1:
+      failed = dos::GetCurrentDirectory(static_cast<uint8_t>(drive), path.bytes, error);
+      break;
+    case 2:
+      if (drive != 0) {
+        // A drive that does not exist is no failure here: the current drive
+        // stays, and the change of directory is tried on it.
+        failed = dos::SelectDisk(static_cast<uint8_t>(drive - 1), error);
+        if (failed || criticalCode != 0) break;
+      }
+      criticalCode = 0;
+      if (dos::RefusedChange(path.bytes, path.length)) {
+        failed = true;
+        error = dos::kPathNotFound;
+        break;
+      }
+      failed = dos::PathRequest(0x3B, path.bytes, error);
+      break;
+    case 3:
+      failed = dos::PathRequest(0x39, path.bytes, error);
+      break;
+    case 4:
+      failed = dos::PathRequest(0x3A, path.bytes, error);
+      break;
+    default:
+      failed = true;
+      error = kBadFunction;
+      break;
+  }
+  result = ResultOf(failed, error);
+  drive = static_cast<int16_t>(dos::GetCurrentDisk() + 1);
+  RemoveTrap();
+}
+
+// DOS reads nothing ahead.
+void DirectoryQueued(int16_t, const Text&, const uint8_t*, uint16_t) {}
+
+// DOS shows nothing of where the walk is.
+void WalkListing(int16_t, const uint8_t*, uint16_t) {}
+
+void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, int16_t& result) {
+  InstallTrap();
+  bool failed = true;
+  uint16_t error = kBadFunction;
+  // Set disk transfer area raises no critical error, so one clearing serves
+  // the request that follows it.
+  criticalCode = 0;
+  if (op == 2) {
+    // No transfer area is set: find next continues in the one that the last
+    // find first filled, whatever ran in between.
+    failed = dos::FindNext(error);
+  } else if (op == 1) {
+    dos::SetTransferArea(findArea);
+    if (dos::RefusedFind(spec.bytes, spec.length)) {
+      error = dos::kPathNotFound;
+    } else {
+      failed = dos::FindFirst(spec.bytes, static_cast<uint16_t>(attribute), error);
+    }
+  }
+  result = ResultOf(failed, error);
+  if (result == 0) {
+    // Three double words and a byte: a string move would cost DOSBox a cycle
+    // a byte, and this runs for every entry of a walk.
+    CopyNameField(entryName.bytes, findArea + kNameOffset);
+    entryName.length = kNameBytes;
+    attribute = findArea[kAttributeOffset];
+  }
+  RemoveTrap();
+}

@@ -1,0 +1,136 @@
+// Refusing, as DOS does, the paths that a lenient DOS would accept.
+//
+// Climbing above the root depends on where a relative path starts: ".." from
+// C:\WORK is the root, ".." from C:\ is nothing. The current directory of the
+// path's drive is asked for only when the path climbs higher than it names,
+// which the walk's own requests (names that DOS listed) never do.
+#include "platforms/dos/refused_paths.h"
+
+#include "platforms/dos/far_memory.h"
+#include "platforms/dos/interrupts.h"
+
+namespace dos {
+namespace {
+
+uint8_t currentDirectory[64];  // 47h's answer: at most 63 bytes and a NUL
+
+bool IsSeparator(uint8_t c) { return c == '\\' || c == '/'; }
+
+// Every find first of a walk passes through here, so the scans are string
+// instructions, bounded by the text's own length.
+uint16_t LengthOf(const uint8_t* path, uint16_t length) {
+  const void* nul = NearFind(path, 0, length);
+  return nul == nullptr ? length : static_cast<uint16_t>(static_cast<const uint8_t*>(nul) - path);
+}
+
+// True when the `length` bytes at `path` hold ".." anywhere.
+bool HoldsTwoDots(const uint8_t* path, uint16_t length) {
+  const uint8_t* end = path + length;
+  for (const uint8_t* at = path; at + 1 < end; ++at) {
+    at = static_cast<const uint8_t*>(NearFind(at, '.', static_cast<uint32_t>(end - at - 1)));
+    if (at == nullptr) return false;
+    if (at[1] == '.') return true;
+  }
+  return false;
+}
+
+// How many levels below its root the current directory of `drive` (0 = the
+// current drive, 1 = A) lies; -1 when DOS cannot say, and then DOS answers
+// the request itself.
+int16_t CurrentDepth(uint8_t drive) {
+  uint16_t error;
+  if (GetCurrentDirectory(drive, currentDirectory, error)) return -1;
+  if (currentDirectory[0] == 0) return 0;
+  int16_t depth = 1;
+  for (uint16_t i = 0; i < sizeof currentDirectory && currentDirectory[i] != 0; ++i) {
+    if (currentDirectory[i] == '\\') ++depth;
+  }
+  return depth;
+}
+
+// The first `length` bytes of `path` as a directory path: true when a ".."
+// in it goes above the root of the drive it names.
+bool ClimbsAboveRoot(const uint8_t* path, uint16_t length) {
+  if (!HoldsTwoDots(path, length)) return false;
+  uint8_t drive = 0;
+  uint16_t at = 0;
+  if (length >= 2 && path[1] == ':') {
+    drive = static_cast<uint8_t>((path[0] & 0xDF) - 'A' + 1);
+    at = 2;
+  }
+  const bool fromRoot = at < length && IsSeparator(path[at]);
+  // The level reached, counted from where the path starts, and the lowest.
+  int16_t level = 0;
+  int16_t lowest = 0;
+  while (at < length) {
+    if (IsSeparator(path[at])) {
+      ++at;
+      continue;
+    }
+    uint16_t end = at;
+    while (end < length && !IsSeparator(path[end])) ++end;
+    const uint16_t size = static_cast<uint16_t>(end - at);
+    if (size == 2 && path[at] == '.' && path[at + 1] == '.') {
+      if (--level < lowest) lowest = level;
+    } else if (!(size == 1 && path[at] == '.')) {
+      ++level;
+    }
+    at = end;
+  }
+  if (lowest == 0) return false;
+  const int16_t start = fromRoot ? 0 : CurrentDepth(drive);
+  return start >= 0 && start + lowest < 0;
+}
+
+// True when DOS would read a component of the first `length` bytes of
+// `path` as another name than the one typed: one that holds a blank and is
+// longer than 8.3, which DOS cuts to the name before its blank
+// ("GAMEDATA DOOM" is GAMEDATA, and the direct attempt of a tail of two
+// names would end in the first), or a name that ends in a dot, which DOS
+// reads without it (and DOSBox keeps "F." as its current directory's name).
+bool ReadOtherwiseByDos(const uint8_t* path, uint16_t length) {
+  uint16_t count = 0;  // characters in the half of the name being read
+  uint16_t limit = 8;  // the half's own: 8 before the dot, 3 after it
+  bool blank = false;
+  bool over = false;
+  bool named = false;  // a name before the dot
+  for (uint16_t at = 0; at <= length; ++at) {
+    const uint8_t c = at < length ? path[at] : '\\';
+    if (IsSeparator(c) || c == ':') {
+      if ((blank && over) || (named && count == 0)) return true;
+      count = 0;
+      limit = 8;
+      blank = over = named = false;
+    } else if (c == '.' && limit == 8) {
+      named = count > 0;
+      count = 0;
+      limit = 3;
+    } else {
+      blank = blank || c == ' ';
+      over = over || ++count > limit;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool RefusedChange(const uint8_t* path, uint16_t bound) {
+  const uint16_t length = LengthOf(path, bound);
+  if (NearFind(path, '*', length) != nullptr || NearFind(path, '?', length) != nullptr) return true;
+  return ReadOtherwiseByDos(path, length) || ClimbsAboveRoot(path, length);
+}
+
+bool RefusedFind(const uint8_t* spec, uint16_t bound) {
+  // The find path's NUL is its last byte (FindEntry appends it), so the
+  // text's length bounds the scan for dots without a scan for the NUL.
+  if (!HoldsTwoDots(spec, bound)) return false;
+  const uint16_t length = LengthOf(spec, bound);
+  uint16_t directory = length >= 2 && spec[1] == ':' ? 2 : 0;
+  for (uint16_t i = 0; i < length; ++i) {
+    if (IsSeparator(spec[i])) directory = i;
+  }
+  return ClimbsAboveRoot(spec, directory);
+}
+
+}  // namespace dos

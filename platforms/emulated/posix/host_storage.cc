@@ -1,0 +1,674 @@
+// The POSIX host's directories as the emulated machine's drives.
+//
+// A host directory is read once per List (host_listing.h). What the machine
+// resolves on its way to a listing is answered from what is already known,
+// so that no directory is read again for it:
+//   - the walk's expectation (read_ahead.h): the directory the walk asks for
+//     next, with its host path, so that its request needs no lookup at all
+//     (ExpectWalkListing), nor do its ancestors;
+//   - the last directory listed, with its listing: a match the walk finds
+//     there, and the way to it, resolve from it;
+//   - the start-up's own chain, kept whatever happens to the rest;
+//   - a few recent listings by host path, for anything else.
+// Within one run the host is taken to stand still; List always reads afresh,
+// or takes what was read ahead for it.
+//
+// Measured on a 50,000-directory tree, warm: resolving each request of the
+// walk name by name, each name a hash lookup by its whole presented path,
+// cost 16,500 instructions a directory, and remembering the host path of
+// every subdirectory shown took q's peak memory to 21 MiB. A request the
+// expectation vouches for costs 1,600 (making and comparing its path), a
+// waiting directory 16 bytes and its name, and q's peak is 8 MiB.
+#include "host_storage.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <list>
+#include <unordered_map>
+
+#include "core/seam/low_level.h"
+#include "host_listing.h"
+#include "host_names.h"
+#include "read_ahead.h"
+#include "system_mounts.h"
+
+namespace {
+
+using host_listing::IsCritical;
+using host_listing::Item;
+using host_listing::JoinHost;
+using host_listing::Listing;
+using read_ahead::Place;
+
+constexpr int16_t kPathNotFound = 256 + 3;
+constexpr int16_t kAccessDenied = 256 + 5;
+constexpr int16_t kInvalidDrive = 256 + 15;
+
+constexpr size_t kListingsKept = 64;
+
+inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameUpper(std::string_view typed, std::string_view presented) {
+  for (unsigned char c : typed) {
+    if (c >= 0x80) return host_names::Fold(typed) == presented;
+  }
+  if (typed.size() != presented.size()) return false;
+  for (size_t i = 0; i < typed.size(); ++i) {
+    if (Upper(typed[i]) != presented[i]) return false;
+  }
+  return true;
+}
+
+size_t Depth(const Place& place) {
+  if (place.presented.empty()) return 0;
+  size_t depth = 1;
+  for (char c : place.presented) depth += c == '\\';
+  return depth;
+}
+
+// The presented name of component `index` of a place that has it.
+std::string_view Component(const Place& place, size_t index) {
+  size_t at = 0;
+  for (size_t i = 0; i < index; ++i) at = place.presented.find('\\', at) + 1;
+  const size_t end = place.presented.find('\\', at);
+  return std::string_view(place.presented)
+      .substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// How many leading components of `dir` are those of the place.
+size_t CommonPrefix(const Place& place, const storage::Components& dir) {
+  const std::string& presented = place.presented;
+  size_t at = presented.empty() ? std::string::npos : 0;
+  for (size_t i = 0; i < dir.size(); ++i) {
+    if (at == std::string::npos) return i;
+    const std::string& name = dir[i];
+    const size_t end = at + name.size();
+    if (end > presented.size() || presented.compare(at, name.size(), name) != 0) return i;
+    if (end != presented.size() && presented[end] != '\\') return i;
+    at = end == presented.size() ? std::string::npos : end + 1;
+  }
+  return dir.size();
+}
+
+// The host path of the place's first `count` components.
+std::string HostPrefix(const Place& place, size_t count) {
+  const std::string& host = place.host;
+  size_t end = place.rootLength;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t start = i == 0 && host[end - 1] == '/' ? end : end + 1;
+    end = host.find('/', start);
+    if (end == std::string::npos) end = host.size();
+  }
+  return host.substr(0, end);
+}
+
+// A directory that may be passed through but not read (mode --x) gives no
+// listing to match a name in, yet a name in it can still be reached, as cd
+// reaches it: by the name itself, which needs only the right to pass. The
+// tail came upper-cased, so the name is tried as it stands and in lower case.
+// A link is no directory here, as in a listing. True with the host name and
+// the presented name of the entry found.
+bool PassThrough(const std::string& dirPath, std::string_view typed, std::string& host,
+                 std::string& presented, bool& isDirectory) {
+  if (typed.empty() || typed.find('/') != std::string_view::npos) return false;
+  std::string lower(typed);
+  for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  for (const std::string& name : {std::string(typed), lower}) {
+    if (name == "." || name == "..") return false;
+    struct stat st;
+    if (lstat(JoinHost(dirPath, name).c_str(), &st) != 0) continue;
+    host = name;
+    isDirectory = S_ISDIR(st.st_mode);
+    presented = host_listing::PathCanCarry(name)
+                    ? host_names::Fold(name)
+                    : host_listing::AliasBase(host_names::Fold(name)) + "~1";
+    return true;
+  }
+  return false;
+}
+
+// Whether a listing failed for a reason that a name may still get past: a
+// directory that may be passed through but not read (mode --x). A link to a
+// directory, whose listing is refused so that no walk goes through it, is
+// not one.
+bool Unreadable(const Listing& listing) { return listing.code == kAccessDenied; }
+
+class HostStorage {
+ public:
+  HostStorage() : walk_(system_) {}
+  bool Configure(const char* spec, std::string& error);
+  void UseMountTable(std::string text) {
+    mountTable_ = std::move(text);
+    mountsRead_ = true;
+  }
+  const std::string& Root(int drive) const {
+    static const std::string kNone;
+    return drive >= 1 && drive <= 26 ? roots_[drive - 1] : kNone;
+  }
+  int Holding(const std::string& hostPath, std::vector<std::string>& rest) const;
+  bool Present(int drive, const std::vector<std::string>& hostNames, storage::Components& out);
+  int16_t Resolve(int drive, const storage::Components& dir, std::string& hostPath,
+                  std::string* presentedPath = nullptr);
+  int16_t Lookup(int drive, const storage::Components& dir, std::string_view typed,
+                 std::string& presented, bool& isDirectory);
+  int16_t List(int drive, const storage::Components& dir, std::vector<storage::Entry>& out);
+  int16_t ListVouched(int drive, std::vector<storage::Entry>& out);
+  bool ExpectWalk(int drive, std::string_view path);
+  void Queued(int drive, std::string_view parent, std::string_view name);
+  void Forget();
+  void Record(bool on) {
+    walk_.Record(on);
+    recording_ = on;
+    listed_.clear();
+    queued_.clear();
+  }
+  std::vector<std::string> ReadAhead() { return walk_.Recorded(); }
+  std::vector<std::string> Listed() {
+    std::vector<std::string> out;
+    out.swap(listed_);
+    return out;
+  }
+  std::vector<std::string> QueuedRecord() {
+    std::vector<std::string> out;
+    out.swap(queued_);
+    return out;
+  }
+
+ private:
+  const Listing& Cached(const std::string& hostPath);
+  int16_t Listed(int drive, bool belowRoot, std::vector<storage::Entry>& out);
+  bool FromPlace(const Place& place, const Listing* listing, int drive,
+                 const storage::Components& dir, std::string_view typed, std::string& presented,
+                 bool& isDirectory, int16_t& code) const;
+
+  // Whether `hostPath` is the root of a drive other than `drive`.
+  bool OtherDrivesRoot(int drive, const std::string& hostPath) const;
+
+  std::string roots_[26];
+  bool walkAsked_ = false;  // the next List is a walk's
+  // The expectation vouched for the walk's request that the next List
+  // serves: it is taken without matching the request a second time.
+  bool walkVouched_ = false;
+  host_listing::SystemPoints system_;
+  bool mountsRead_ = false;
+  std::string mountTable_;  // read once; a test may give its own
+  host_listing::Reader reader_;
+  read_ahead::Walk walk_;
+  Place last_;  // the last directory listed, and its listing
+  Listing lastListing_;
+  uint64_t listingsMade_ = 0;  // number of lastListing_
+  size_t queuedFrom_ = 0;      // where in lastListing_ the next queued name is looked for
+  bool recording_ = false;
+  std::vector<std::string> listed_;
+  std::vector<std::string> queued_;
+  std::vector<Place> chains_;                            // the start-up's
+  std::list<std::pair<std::string, Listing>> listings_;  // most recent first
+  std::unordered_map<std::string, std::list<std::pair<std::string, Listing>>::iterator> byPath_;
+};
+
+// Without Q_DRIVES the person's own tree is searched before the system's:
+// C is $HOME and D is /, or C alone is / when there is no home to speak of.
+std::vector<std::pair<char, std::string>> DefaultDrives() {
+  const char* home = getenv("HOME");
+  char* real = home != nullptr && home[0] != '\0' ? realpath(home, nullptr) : nullptr;
+  std::string root = real != nullptr ? real : "/";
+  free(real);
+  struct stat st;
+  if (root == "/" || stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {{'C', "/"}};
+  return {{'C', root}, {'D', "/"}};
+}
+
+bool HostStorage::Configure(const char* spec, std::string& error) {
+  std::string roots[26];
+  std::vector<std::pair<char, std::string>> entries;
+  const std::string text = spec != nullptr ? spec : "";
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(';', start);
+    if (end == std::string::npos) end = text.size();
+    std::string entry = text.substr(start, end - start);
+    start = end + 1;
+    if (entry.empty()) continue;
+    char letter = entry[0];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    if (entry.size() < 3 || letter < 'A' || letter > 'Z' || entry[1] != '=') {
+      error = "Q_DRIVES: \"" + entry + "\" is not of the form X=/host/directory";
+      return false;
+    }
+    entries.emplace_back(letter, entry.substr(2));
+  }
+  if (text.empty()) entries = DefaultDrives();
+  for (const auto& [letter, given] : entries) {
+    if (!roots[letter - 'A'].empty()) {
+      error = "Q_DRIVES: drive " + std::string(1, letter) + " is given twice";
+      return false;
+    }
+    char* real = realpath(given.c_str(), nullptr);
+    if (real == nullptr) {
+      error = "Q_DRIVES: " + std::string(1, letter) + "=" + given + ": " + strerror(errno);
+      return false;
+    }
+    std::string root = real;
+    free(real);
+    struct stat st;
+    if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      error = "Q_DRIVES: " + std::string(1, letter) + "=" + given + ": not a directory";
+      return false;
+    }
+    roots[letter - 'A'] = root;
+  }
+  for (int i = 0; i < 26; ++i) roots_[i] = roots[i];
+  // One look at the mount table, at start.
+  if (!mountsRead_) {
+    mountTable_ = system_mounts::MountTableOfThisProcess();
+    mountsRead_ = true;
+  }
+  // The threads that read ahead read the mount facts: they end first.
+  Forget();
+  std::vector<std::string> rootList;
+  for (const std::string& root : roots_) {
+    if (!root.empty()) rootList.push_back(root);
+  }
+  system_.Set(system_mounts::PassedOverPoints(mountTable_, rootList));
+  walk_.SetWorkers(read_ahead::WorkersWanted());
+  return true;
+}
+
+int HostStorage::Holding(const std::string& hostPath, std::vector<std::string>& rest) const {
+  int best = 0;
+  size_t bestLength = 0;
+  for (int drive = 1; drive <= 26; ++drive) {
+    const std::string& root = roots_[drive - 1];
+    if (root.empty() || hostPath.compare(0, root.size(), root) != 0) continue;
+    bool boundary = root == "/" || hostPath.size() == root.size() || hostPath[root.size()] == '/';
+    if (!boundary || (best != 0 && root.size() <= bestLength)) continue;
+    best = drive;
+    bestLength = root.size();
+  }
+  rest.clear();
+  if (best == 0) return 0;
+  size_t i = bestLength;
+  while (i < hostPath.size()) {
+    while (i < hostPath.size() && hostPath[i] == '/') ++i;
+    size_t start = i;
+    while (i < hostPath.size() && hostPath[i] != '/') ++i;
+    if (i > start) rest.push_back(hostPath.substr(start, i - start));
+  }
+  return best;
+}
+
+const Listing& HostStorage::Cached(const std::string& hostPath) {
+  auto found = byPath_.find(hostPath);
+  if (found != byPath_.end()) {
+    listings_.splice(listings_.begin(), listings_, found->second);
+    return found->second->second;
+  }
+  listings_.emplace_front(hostPath, Listing());
+  byPath_[hostPath] = listings_.begin();
+  reader_.Read(hostPath, system_, listings_.front().second);
+  if (listings_.size() > kListingsKept) {
+    byPath_.erase(listings_.back().first);
+    listings_.pop_back();
+  }
+  return listings_.front().second;
+}
+
+// Answers a lookup from a known place: a name on the place's own path, or,
+// given its listing, any name in the place itself. False when the place
+// cannot tell.
+bool HostStorage::FromPlace(const Place& place, const Listing* listing, int drive,
+                            const storage::Components& dir, std::string_view typed,
+                            std::string& presented, bool& isDirectory, int16_t& code) const {
+  if (place.drive != drive) return false;
+  const size_t depth = Depth(place);
+  if (dir.size() > depth || CommonPrefix(place, dir) != dir.size()) return false;
+  if (dir.size() < depth) {
+    const std::string_view next = Component(place, dir.size());
+    if (!SameUpper(typed, next)) return false;
+    presented.assign(next);
+    isDirectory = true;
+    code = 0;
+    return true;
+  }
+  if (listing == nullptr) return false;
+  const Item* entry = listing->Match(typed);
+  if (entry == nullptr) {
+    if (Unreadable(*listing)) return false;  // the name may still be passed to
+    code = IsCritical(listing->code) ? listing->code : kPathNotFound;
+    return true;
+  }
+  presented.assign(listing->Presented(*entry));
+  isDirectory = Listing::IsDirectory(*entry);
+  code = 0;
+  return true;
+}
+
+int16_t HostStorage::Resolve(int drive, const storage::Components& dir, std::string& hostPath,
+                             std::string* presentedPath) {
+  const std::string& root = Root(drive);
+  if (root.empty()) return kInvalidDrive;
+  // Start from the longest beginning of the path that a known place holds.
+  const Place* from = nullptr;
+  size_t known = 0;
+  auto consider = [&](const Place* place) {
+    if (place == nullptr || place->drive != drive) return;
+    const size_t common = CommonPrefix(*place, dir);
+    if (common > known) {
+      known = common;
+      from = place;
+    }
+  };
+  consider(&last_);
+  consider(walk_.Next());
+  for (const Place& chain : chains_) consider(&chain);
+  hostPath = from != nullptr ? HostPrefix(*from, known) : root;
+  if (presentedPath != nullptr) {
+    presentedPath->clear();
+    for (size_t i = 0; i < known; ++i) {
+      if (i > 0) presentedPath->push_back('\\');
+      presentedPath->append(dir[i]);
+    }
+  }
+  const size_t lastDepth = Depth(last_);
+  for (size_t i = known; i < dir.size(); ++i) {
+    const bool inLast = last_.drive == drive && lastDepth == i && CommonPrefix(last_, dir) >= i;
+    const Listing& listing = inLast ? lastListing_ : Cached(hostPath);
+    const Item* entry = listing.Match(dir[i]);
+    std::string host, presented;
+    bool isDirectory = false;
+    if (entry != nullptr) {
+      if (!Listing::IsDirectory(*entry)) return kPathNotFound;
+      host = listing.Host(*entry);
+      presented = listing.Presented(*entry);
+    } else if (!Unreadable(listing) ||
+               !PassThrough(hostPath, dir[i], host, presented, isDirectory) || !isDirectory) {
+      return IsCritical(listing.code) ? listing.code : kPathNotFound;
+    }
+    hostPath = JoinHost(hostPath, host);
+    if (presentedPath != nullptr) {
+      if (i > 0) presentedPath->push_back('\\');
+      presentedPath->append(presented);
+    }
+  }
+  return 0;
+}
+
+int16_t HostStorage::Lookup(int drive, const storage::Components& dir, std::string_view typed,
+                            std::string& presented, bool& isDirectory) {
+  walkVouched_ = false;
+  if (Root(drive).empty()) return kInvalidDrive;
+  if (typed.empty()) return kPathNotFound;
+  int16_t code = 0;
+  if (FromPlace(last_, &lastListing_, drive, dir, typed, presented, isDirectory, code)) {
+    return code;
+  }
+  const Place* next = walk_.Next();
+  if (next != nullptr &&
+      FromPlace(*next, nullptr, drive, dir, typed, presented, isDirectory, code)) {
+    return code;
+  }
+  for (const Place& chain : chains_) {
+    if (FromPlace(chain, nullptr, drive, dir, typed, presented, isDirectory, code)) return code;
+  }
+  std::string hostPath;
+  code = Resolve(drive, dir, hostPath);
+  if (code != 0) return code;
+  const Listing& listing = Cached(hostPath);
+  const Item* entry = listing.Match(typed);
+  if (entry == nullptr) {
+    std::string host;
+    if (Unreadable(listing) && PassThrough(hostPath, typed, host, presented, isDirectory)) return 0;
+    return IsCritical(listing.code) ? listing.code : kPathNotFound;
+  }
+  presented.assign(listing.Presented(*entry));
+  isDirectory = Listing::IsDirectory(*entry);
+  return 0;
+}
+
+int16_t HostStorage::List(int drive, const storage::Components& dir,
+                          std::vector<storage::Entry>& out) {
+  const bool vouched = walkVouched_;
+  walkVouched_ = false;
+  const std::string& root = Root(drive);
+  if (root.empty()) {
+    out.clear();
+    return kInvalidDrive;
+  }
+  if (dir.empty()) {
+    reader_.Read(root, system_, lastListing_);
+    last_.drive = drive;
+    last_.presented.clear();
+    last_.host = root;
+    last_.rootLength = root.size();
+    last_.derived = true;
+    walk_.Begin(drive, root);
+  } else if (vouched || walk_.Expect(drive, dir)) {
+    walk_.Take(reader_, lastListing_, last_);
+  } else {
+    std::string hostPath;
+    std::string presented;
+    const int16_t code = Resolve(drive, dir, hostPath, &presented);
+    if (code != 0) {
+      out.clear();
+      return code;
+    }
+    reader_.Read(hostPath, system_, lastListing_);
+    last_.drive = drive;
+    last_.presented = std::move(presented);
+    last_.host = std::move(hostPath);
+    last_.rootLength = root.size();
+    last_.derived = false;
+    // A walk's listing that no walk expected begins a walk of its own below
+    // the root (one that widens outward from where the person stands): what
+    // an abandoned walk still expected is forgotten, as at a root.
+    if (walkAsked_) walk_.Begin(drive, root);
+  }
+  return Listed(drive, !dir.empty(), out);
+}
+
+int16_t HostStorage::ListVouched(int drive, std::vector<storage::Entry>& out) {
+  const bool vouched = walkVouched_;
+  walkVouched_ = false;
+  if (!vouched || Root(drive).empty()) {
+    out.clear();
+    return kPathNotFound;
+  }
+  walk_.Take(reader_, lastListing_, last_);
+  return Listed(drive, true, out);
+}
+
+// The directory just listed into lastListing_, as the machine takes it.
+int16_t HostStorage::Listed(int drive, bool belowRoot, std::vector<storage::Entry>& out) {
+  ++listingsMade_;
+  queuedFrom_ = 0;
+  if (recording_) listed_.push_back(last_.host);
+  // Another drive's tree is that drive's walk to make: a walk that reaches
+  // its root finds it empty, so that a drive within a drive (C at $HOME,
+  // D at /) is never walked twice.
+  const bool walk = walkAsked_;
+  walkAsked_ = false;
+  if (walk && belowRoot && OtherDrivesRoot(drive, last_.host)) {
+    out.clear();
+    return 0;
+  }
+  // The names stay in lastListing_, which lives until the next List.
+  out.resize(lastListing_.items.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    const Item& item = lastListing_.items[i];
+    out[i].name = lastListing_.Presented(item);
+    out[i].attribute = item.attribute;
+  }
+  return lastListing_.code;
+}
+
+bool HostStorage::OtherDrivesRoot(int drive, const std::string& hostPath) const {
+  for (int other = 1; other <= 26; ++other) {
+    const std::string& root = roots_[other - 1];
+    if (other != drive && root.size() == hostPath.size() && root == hostPath) return true;
+  }
+  return false;
+}
+
+bool HostStorage::ExpectWalk(int drive, std::string_view path) {
+  walkAsked_ = true;
+  walkVouched_ = false;
+  if (Root(drive).empty()) return false;
+  if (path.empty()) return true;  // a root is always where it is
+  if (!walk_.Expect(drive, path)) return false;
+  walkVouched_ = true;
+  // The walk below a root has begun: only now may threads read ahead.
+  walk_.Engage();
+  return true;
+}
+
+// The walk queues names of the directory it listed last, in the order the
+// listing gave them, so each is looked for from where the one before was.
+void HostStorage::Queued(int drive, std::string_view parent, std::string_view name) {
+  if (recording_) {
+    // What the core said, by the host path it names when it names the
+    // directory listed last; anything else as the core said it.
+    queued_.push_back(last_.drive == drive && last_.presented == parent
+                          ? std::string(name)
+                          : "?" + std::string(parent) + "\\" + std::string(name));
+  }
+  if (last_.drive != drive || last_.presented != parent) return;
+  const std::vector<Item>& items = lastListing_.items;
+  size_t at = queuedFrom_;
+  while (at < items.size() && lastListing_.Presented(items[at]) != name) ++at;
+  if (at == items.size()) {
+    const Item* entry = lastListing_.Match(name);
+    if (entry == nullptr) return;
+    at = static_cast<size_t>(entry - items.data());
+  }
+  queuedFrom_ = at + 1;
+  if (recording_) queued_.back() = JoinHost(last_.host, lastListing_.Host(items[at]));
+  walk_.Queued(last_, listingsMade_, lastListing_.Host(items[at]),
+               lastListing_.Presented(items[at]));
+}
+
+bool HostStorage::Present(int drive, const std::vector<std::string>& hostNames,
+                          storage::Components& out) {
+  out.clear();
+  const std::string& root = Root(drive);
+  if (root.empty()) return false;
+  std::string hostPath = root;
+  std::string presentedPath;
+  for (const std::string& name : hostNames) {
+    const Listing& listing = Cached(hostPath);
+    const Item* entry = nullptr;
+    for (const Item& candidate : listing.items) {
+      if (listing.Host(candidate) == name) entry = &candidate;
+    }
+    std::string childPath = JoinHost(hostPath, name);
+    std::string presented;
+    if (entry != nullptr) {
+      if (!Listing::IsDirectory(*entry)) return false;
+      presented = listing.Presented(*entry);
+    } else {
+      // A parent that may be passed through but not read (mode --x): the
+      // name is shown as it would be, and kept, since no listing will ever
+      // name it again.
+      struct stat st;
+      if (lstat(childPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+      presented = host_listing::PathCanCarry(name)
+                      ? host_names::Fold(name)
+                      : host_listing::AliasBase(host_names::Fold(name)) + "~1";
+    }
+    if (!presentedPath.empty()) presentedPath.push_back('\\');
+    presentedPath += presented;
+    hostPath = std::move(childPath);
+    out.push_back(std::move(presented));
+  }
+  chains_.push_back(Place{drive, presentedPath, hostPath, root.size()});
+  return true;
+}
+
+void HostStorage::Forget() {
+  walkVouched_ = false;
+  walk_.Stop();
+  listings_.clear();
+  byPath_.clear();
+  chains_.clear();
+  last_ = Place();
+  lastListing_.Clear();
+}
+
+HostStorage& Storage() {
+  static HostStorage instance;
+  return instance;
+}
+
+}  // namespace
+
+namespace storage {
+
+bool HasDrive(int drive) { return !Storage().Root(drive).empty(); }
+
+int16_t Lookup(int drive, const Components& dir, std::string_view typed, std::string& presented,
+               bool& isDirectory) {
+  return Storage().Lookup(drive, dir, typed, presented, isDirectory);
+}
+
+int16_t List(int drive, const Components& dir, std::vector<Entry>& entries) {
+  return Storage().List(drive, dir, entries);
+}
+
+bool ExpectWalkListing(int drive, std::string_view path) {
+  return Storage().ExpectWalk(drive, path);
+}
+
+int16_t ListVouched(int drive, std::vector<Entry>& entries) {
+  return Storage().ListVouched(drive, entries);
+}
+
+void WalkQueued(int drive, std::string_view parent, std::string_view name) {
+  Storage().Queued(drive, parent, name);
+}
+
+}  // namespace storage
+
+namespace host_storage {
+
+bool ConfigureDrives(const char* spec, std::string& error) {
+  return Storage().Configure(spec, error);
+}
+
+std::string DriveRoot(int drive) { return Storage().Root(drive); }
+
+int DriveHolding(const std::string& hostPath, std::vector<std::string>& rest) {
+  return Storage().Holding(hostPath, rest);
+}
+
+bool PresentChain(int drive, const std::vector<std::string>& hostNames,
+                  storage::Components& presented) {
+  return Storage().Present(drive, hostNames, presented);
+}
+
+bool HostPath(int drive, const storage::Components& dir, std::string& hostPath) {
+  return Storage().Resolve(drive, dir, hostPath) == 0;
+}
+
+void ForgetListings() { Storage().Forget(); }
+
+void UseMountTable(std::string mountinfo) { Storage().UseMountTable(std::move(mountinfo)); }
+
+uint64_t DirectoriesOpened() { return host_listing::DirectoriesOpened(); }
+
+void RecordWalk(bool on) { Storage().Record(on); }
+
+std::vector<std::string> ReadAheadRecorded() { return Storage().ReadAhead(); }
+
+std::vector<std::string> ListedRecorded() { return Storage().Listed(); }
+
+std::vector<std::string> QueuedRecorded() { return Storage().QueuedRecord(); }
+
+}  // namespace host_storage
+
+// A character of a host name is a UTF-8 sequence where one stands. It sits
+// with the names, below the machine, whose masks ask it.
+uint16_t CharacterLength(const uint8_t* bytes, uint16_t length) {
+  return static_cast<uint16_t>(host_names::CharacterLength(bytes, length));
+}

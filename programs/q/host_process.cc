@@ -1,0 +1,251 @@
+// The host program q: its options, the start-up (drives, where the process
+// stands, the other drives' directories), typed paths read as cd reads
+// them, and main. It is the top of the host's build: it calls the core, and
+// what it settles at start-up it hands down to the ends and the seam's
+// answers below the core (host_ends.h), which never call back up.
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/services/console_services.h"
+#include "core/driver/command_driver.h"
+#include "hand_off_file.h"
+#include "host_ends.h"
+#include "host_options.h"
+#include "host_storage.h"
+#include "host_texts.h"
+#include "live_count.h"
+#include "core/seam/low_level.h"
+#include "machine.h"
+#include "match_list.h"
+#include "read_ahead.h"
+#include "shell_files.h"
+#include "terminal_console.h"
+#include "typed_path.h"
+#include "working_directory.h"
+
+using host_ends::DriveRootText;
+using host_ends::EnterTyped;
+using host_ends::start;
+using host_ends::TellPerson;
+using host_ends::WriteAll;
+
+namespace {
+
+// Outside the directory and find calls a device failure ends the program
+// with the fatal report, as DOS's start-up arranges it; the machine's calls
+// each install their own trap, so in practice only the start-up could meet
+// one, and it installs this afterwards.
+void ReportCriticalError(uint8_t code) {
+  FatalErrorReport(CriticalErrorMessage(code, true, 0),
+                   static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__builtin_return_address(0))));
+}
+
+// During start-up a drive whose directory fails simply starts at its root.
+void IgnoreCriticalError(uint8_t) {}
+
+// Sets the machine where the process stands; false, with a line for the
+// person, when it cannot.
+bool StartWhereTheProcessStands() {
+  std::string error;
+  if (!host_storage::ConfigureDrives(getenv("Q_DRIVES"), error)) {
+    TellPerson(error);
+    return false;
+  }
+  std::string note;
+  const bool found = working_directory::FindStart(start.hostPath, note);
+  if (!note.empty()) TellPerson(note);
+  if (!found) return false;
+  start.logical = typed_path::LogicalWorkingDirectory(getenv("PWD"), start.hostPath);
+  std::vector<std::string> rest;
+  const int drive = host_storage::DriveHolding(start.hostPath, rest);
+  storage::Components presented;
+  if (drive == 0 || !host_storage::PresentChain(drive, rest, presented)) {
+    TellPerson("the working directory " + start.hostPath + " is on no drive of Q_DRIVES");
+    return false;
+  }
+  machine::Reset();
+  machine::SetPathLimit(PATH_MAX - 1);
+  machine::SetCriticalVector(IgnoreCriticalError);
+  // The other drives where the last run left them; a drive missing there, or
+  // whose directory has gone, stays at its root.
+  const char* dirs = getenv("Q_DRIVE_DIRS");
+  for (const host_texts::DriveDir& dir : host_texts::ParseDriveDirs(dirs != nullptr ? dirs : "")) {
+    if (dir.drive != drive && storage::HasDrive(dir.drive)) {
+      machine::ChangeDirectory(DriveRootText(dir.drive) + dir.path);
+    }
+  }
+  machine::SelectDrive(drive);
+  std::string here = DriveRootText(drive);
+  for (size_t i = 0; i < presented.size(); ++i) here += (i > 0 ? "\\" : "") + presented[i];
+  if (machine::ChangeDirectory(here) != 0) {
+    TellPerson("the working directory " + start.hostPath + " is too deep for q");
+    return false;
+  }
+  machine::SetCriticalVector(ReportCriticalError);
+  start.started = true;
+  return true;
+}
+
+// The handler of the program's allocations during the walk.
+void WalkOutOfMemory() {
+  // A thread that reads ahead only gives up reading ahead.
+  if (read_ahead::InReadAheadThread()) throw std::bad_alloc();
+  host_ends::EndOutOfMemory();
+}
+
+// Before the walk, running out of memory is a start-up that failed.
+[[noreturn]] void StartOutOfMemory() {
+  static const char kLine[] = "q: out of memory at start\n";
+  ssize_t ignored = write(2, kLine, sizeof kLine - 1);
+  (void)ignored;
+  console::RestoreTerminal();
+  _exit(2);
+}
+
+// Made before every other object of the program, some of which take their
+// buffers from the heap before main, so that running out there too is a
+// start-up that failed rather than an abort.
+struct StartUpMemory {
+  StartUpMemory() { std::set_new_handler(StartOutOfMemory); }
+};
+__attribute__((init_priority(101))) StartUpMemory startUpMemory;
+
+// `q -`: back where the shell was before. The shell functions pass their
+// previous directory as Q_OLDPWD; OLDPWD serves where the shell exports it.
+int GoBack() {
+  const char* previous = getenv("Q_OLDPWD");
+  if (previous == nullptr || previous[0] == '\0') previous = getenv("OLDPWD");
+  if (previous == nullptr || previous[0] == '\0') {
+    TellPerson("no previous directory");
+    return 1;
+  }
+  if (previous[0] != '/' || !typed_path::CanEnter(previous)) {
+    TellPerson(std::string(previous) + ": no such directory");
+    return 1;
+  }
+  // As cd - does, it says where it goes.
+  WriteAll(1, std::string(previous) + "\n");
+  EnterTyped(previous);
+}
+
+int ShowHelpScreen() {
+  std::string error;
+  if (!host_storage::ConfigureDrives(getenv("Q_DRIVES"), error)) {
+    TellPerson(error);
+    return 2;
+  }
+  machine::Reset();
+  start.helpShown = true;
+  LearnLastDrive();
+  ShowHelp();
+}
+
+// A descriptor 0, 1 or 2 that the caller left closed would be given to the
+// next file opened (the hand-off file, the terminal), and the program's
+// output or its reading of keys would go there.
+void OpenMissingStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int opened = open("/dev/null", O_RDWR);
+      if (opened != fd) _exit(2);  // not even /dev/null: nothing can be trusted
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A listing's time limit counts from here.
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const int64_t startedAt = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  OpenMissingStandardStreams();
+  const host_options::Request request =
+      host_options::Read(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  start.arguments = request.operands;
+  switch (request.action) {
+    case host_options::Action::kUsage:
+      TellPerson(request.error);
+      return 2;
+    case host_options::Action::kVersion:
+      WriteAll(1, "q " Q_VERSION "\n");
+      return 0;
+    case host_options::Action::kInit: {
+      const std::string_view file = shell_files::For(request.shell);
+      if (file.empty()) {
+        TellPerson("--init: no shell function for " + request.shell +
+                   "; there are bash, zsh and fish");
+        return 2;
+      }
+      WriteAll(1, file);
+      return 0;
+    }
+    case host_options::Action::kHelp:
+      return ShowHelpScreen();
+    case host_options::Action::kBack:
+    case host_options::Action::kRun:
+    case host_options::Action::kList:
+      break;
+  }
+  const bool listing = request.action == host_options::Action::kList;
+  const char* handOffName = listing ? nullptr : getenv("Q_CWD_FILE");
+  if (handOffName != nullptr && handOffName[0] != '\0') {
+    std::string error;
+    start.handOffFd = hand_off_file::Open(handOffName, error);
+    if (start.handOffFd < 0) {
+      TellPerson(error);
+      return 2;
+    }
+  }
+  // Q_ORDER=dos searches as DOS does, drive by drive from C, so that one set
+  // of cases can hold the host to what the other builds do; unset (or
+  // "near") the walk widens outward from where the person stands.
+  const char* order = getenv("Q_ORDER");
+  const std::string orderText = order != nullptr ? order : "";
+  if (orderText == "dos") {
+    start.searchPlan = SearchPlan::kDriveByDrive;
+  } else if (!orderText.empty() && orderText != "near") {
+    TellPerson("Q_ORDER=" + orderText + ": the orders are near (the default) and dos");
+    return 2;
+  }
+  if (!StartWhereTheProcessStands()) return 2;
+  if (listing) match_list::Start(request.listing, startedAt);
+  console::StartConsole(!listing);
+  // The live count would write over a picker's screen or a shell's prompt.
+  live_count::Start(!listing);
+  std::set_new_handler(WalkOutOfMemory);
+  if (request.action == host_options::Action::kBack) return GoBack();
+  if (listing) {
+    // The offers of /A are the list; a typed path is no offer.
+    start.arguments.push_back("/A");
+    RunCommand();
+  }
+  // Up one level from a directory the shell reached through a link is up
+  // from the name it shows, as cd .. goes.
+  if (start.arguments.empty() && start.logical != start.hostPath) {
+    EnterTyped(typed_path::Lexical(start.logical, ".."));
+  }
+  // One argument that names a directory as cd reads it is that directory;
+  // anything else is the DOS program's to read.
+  if (start.arguments.size() == 1 && !start.arguments[0].empty() &&
+      !host_texts::IsSwitchWord(start.arguments[0])) {
+    const std::string logical = typed_path::Lexical(start.logical, start.arguments[0]);
+    if (typed_path::CanEnter(logical)) EnterTyped(logical);
+    // Not there as typed: the same path from here in any case, as the
+    // drives present names, still before the DOS program tries it from the
+    // drive's root.
+    const std::string& typed = start.arguments[0];
+    const bool fromHere = typed[0] != '/' && !(typed.size() >= 2 && typed[1] == ':');
+    if (fromHere && machine::ChangeDirectory(host_texts::CommandTail({typed})) == 0) EndProgram();
+  }
+  RunCommand();
+}
