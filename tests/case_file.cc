@@ -242,12 +242,14 @@ bool Parse(std::string_view text, Case& parsed, std::string& error) {
       parsed.rows.push_back(row);
     } else if (directive == "host-end") {
       parsed.hostEnd = argument;
-    } else if (directive == "host-status") {
+    } else if (directive == "host-status" || directive == "errorlevel") {
       if (argument.empty() || argument.size() > 3 ||
-          argument.find_first_not_of("0123456789") != std::string_view::npos) {
+          argument.find_first_not_of("0123456789") != std::string_view::npos ||
+          std::stoi(std::string(argument)) > 255) {
         return fail("not a status: " + std::string(argument));
       }
-      parsed.hostStatus = std::stoi(std::string(argument));
+      (directive == "errorlevel" ? parsed.errorLevel : parsed.hostStatus) =
+          std::stoi(std::string(argument));
     } else {
       return fail("unknown directive: " + std::string(directive));
     }

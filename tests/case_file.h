@@ -44,6 +44,7 @@ struct Case {
     std::string end;
   };
   std::vector<Row> rows;
+  int errorLevel = 0;   // the exit code of Q.COM and the simulated machine
   int hostStatus = 0;   // the host program's exit status
   std::string hostEnd;  // set: where the host program ends instead of `end`
 

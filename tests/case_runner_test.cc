@@ -32,7 +32,7 @@ TEST_P(CaseFileRun, WritesAndLeavesWhatTheCaseSays) {
 
   const sim::RunResult run = sim.Run(c.tail);
   EXPECT_EQ(run.ending, scripted_console::Ending::kEndProgram);
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, c.errorLevel);
   EXPECT_EQ(sim::Printable(run.output), sim::Printable(c.ExpectedOutput()));
   EXPECT_EQ(run.where, c.end);
   EXPECT_EQ(run.dirs, c.ExpectedDirs());

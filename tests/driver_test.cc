@@ -45,6 +45,7 @@ struct DriverCase {
   const char* tail;
   std::string output;
   const char* where;
+  int errorLevel = 0;  // 1 when a component was found nowhere
 };
 
 class DriverTable : public testing::TestWithParam<DriverCase> {};
@@ -61,7 +62,7 @@ TEST_P(DriverTable, EndsWhereExpectedAndWritesExactly) {
   expected[c.where[0]] = c.where;
   for (const auto& [letter, dir] : expected) EXPECT_EQ(run.dirs[letter], dir) << letter;
   EXPECT_EQ(run.ending, scripted_console::Ending::kEndProgram);
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, c.errorLevel);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"HelpWord", {"C:\\UTIL"}, "/HELP", kHelp, "C:\\UTIL"},
         DriverCase{"QuestionMarkIsHelp", {"C:\\UTIL"}, "?", kHelp, "C:\\UTIL"},
         DriverCase{"HelpAfterTheAllBanner", {"C:\\UTIL"}, "/H /A", kAllBanner + kHelp, "C:\\UTIL"},
-        DriverCase{"HelpWordAmongComponentsIsAName", {"C:\\UTIL"}, "DOS\\/H", "", "C:\\DOS"},
+        DriverCase{"HelpWordAmongComponentsIsAName", {"C:\\UTIL"}, "DOS\\/H", "", "C:\\DOS", 1},
         DriverCase{"AllWithComponentsSearchesPlainly",
                    {"C:\\UTIL"},
                    "DOS\\BIN /A",
@@ -98,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"C:\\UTIL"},
                    "NOWHERE DEEP",
                    "",
-                   "C:\\UTIL\\DEEP"},
+                   "C:\\UTIL\\DEEP",
+                   1},
         DriverCase{
             "DotDotThenSearchFromThere", {"C:\\UTIL\\DEEP"}, ".. .. DOSB", "", "C:\\DOSBOX"}),
     [](const testing::TestParamInfo<DriverCase>& info) { return info.param.name; });
@@ -222,8 +224,9 @@ TEST(Driver, ALetterWithoutADiskChangesNothing) {
   }
 }
 
-// What the core notes about a run that ends short: nothing shows of it on
-// DOS or here, the host makes its status of it.
+// What the core notes about a run that ends short: DOS and the simulated
+// machine end with errorlevel 1 for it and write nothing, the host makes its
+// status of it.
 struct NotedCase {
   const char* name;
   const char* tail;
@@ -239,7 +242,7 @@ TEST_P(NotedOutcomes, NameWhatWasNotReached) {
   sim::Sim machine = Machine();
   machine.Cwd("C:\\UTIL").Keys(c.keys);
   sim::RunResult run = machine.Run(c.tail);
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, c.outcomes.empty() ? 0 : 1);
   std::vector<Outcome> outcomes;
   std::vector<std::string> subjects;
   for (const scripted_console::Noted& noted : scripted_console::NotedOutcomes()) {

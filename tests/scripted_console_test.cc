@@ -86,12 +86,13 @@ TEST(ScriptedKeyboard, RedirectedInputIsReadByteByByteAndItsEndEndsTheProgram) {
   EXPECT_EQ(console::StdinLeft(), 0u);
   EXPECT_EQ(console::KeysWaiting(), 1u);
 
-  // Offered a match with nothing left to read, the program ends there.
+  // Offered a match with nothing left to read, the program ends there,
+  // having entered nothing.
   Sim sim{"C:\\DOC", "C:\\DOCS"};  // two texts in double braces would be one range
   sim.Stdin("");
   const sim::RunResult run = sim.Run("DOC /A");
   EXPECT_EQ(run.ending, Ending::kEndProgram);
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.output.substr(run.output.size() - 9), "\r\nC:\\DOC>");
   EXPECT_EQ(run.where, "C:\\");
 }

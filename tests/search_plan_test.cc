@@ -139,7 +139,7 @@ TEST(SearchPlan, EscBeforeTheWalkAborts) {
   sim::RunResult run = machine.Run("TARGET");
   EXPECT_EQ(run.output, "Directory Search Aborted\r\n");
   EXPECT_EQ(run.where, "C:\\UTIL");
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(machine.KeysWaiting(), 1u) << "the Esc is left in the buffer";
 }
 

@@ -74,7 +74,10 @@ void CommandTail(Text& tail);
 // a blank belongs to the name it stands in.
 uint8_t ArgumentSeparator();
 
-// Puts back what the start-up took over and ends the process with exit code 0.
+// Puts back what the start-up took over and ends the process. On DOS and the
+// simulated machine the exit code (the errorlevel a batch file tests) is
+// that of the outcomes noted (ErrorLevelOf), 0 when none was; the host
+// gives its own statuses.
 [[noreturn]] void EndProgram();
 
 // The number of bytes (1 to `length`, `length` at least 1) of the character
@@ -92,12 +95,18 @@ bool HidesDottedNames();
 // platform shows the DOS form, which the caller then writes itself.
 bool WriteOfferPrompt(const Text& path);
 
-// Why a run ends short of where it was asked to go. DOS and the simulated machine keep the silent
-// end and record nothing visible (the simulated machine may record it for tests); the host turns it
-// into its exit status and one line on standard error.
+// Why a run ends short of where it was asked to go. DOS and the simulated machine end silently
+// and tell it by their exit code (ErrorLevelOf; the simulated machine also records it for tests);
+// the host turns it into its exit status and one line on standard error.
 enum class Outcome : uint8_t { kNotFound, kNoUsableDrive, kAborted, kCancelled };
 // `subject` names what was not found / the drive letter typed; may be empty.
 void NoteOutcome(Outcome outcome, const Text& subject);
+
+// The errorlevel that DOS and the simulated machine end with after a run
+// that noted `outcome`: 1, so that a batch file tells a miss, a stopped
+// walk, offers all passed over or a drive that is not there from a change
+// of directory (0). Of several outcomes the highest wins.
+constexpr uint8_t ErrorLevelOf(Outcome) { return 1; }
 
 // True when standard input and standard output are both the console: the
 // fatal report then asks for a key before the program ends.

@@ -49,8 +49,13 @@ void ReadKey(Text& key) {
     uint16_t error;
     const bool failed = dos::ReadHandle(kStandardInput, &inputByte, 1, got, error);
     dos::CheckLateCritical();
-    // The end of the answers ends the program, as if the user had gone away.
-    if (failed || got == 0) EndProgram();
+    // The end of the answers ends the program, as if the user had gone away
+    // before taking an offer: nothing was entered.
+    if (failed || got == 0) {
+      key.length = 0;
+      NoteOutcome(Outcome::kCancelled, key);
+      EndProgram();
+    }
     character = inputByte;
   } else {
     // Function 00h gives character 0 for keys without one, Ctrl-Break included.
@@ -87,9 +92,6 @@ bool HidesDottedNames() { return false; }
 uint16_t CharacterLength(const uint8_t*, uint16_t) { return 1; }
 
 uint8_t ArgumentSeparator() { return ' '; }
-
-// DOS ends silently with exit code 0 whatever the outcome.
-void NoteOutcome(Outcome, const Text&) {}
 
 SearchPlan ChosenSearchPlan() { return SearchPlan::kDriveByDrive; }
 

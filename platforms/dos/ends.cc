@@ -127,7 +127,17 @@ void PutBackTakenOver() {
   }
 }
 
+namespace {
+uint8_t errorLevel;  // the highest of the outcomes noted, 0 for none
+}  // namespace
+
+// DOS ends silently; the exit code tells a batch file what happened.
+void NoteOutcome(Outcome outcome, const Text&) {
+  const uint8_t level = ErrorLevelOf(outcome);
+  if (level > errorLevel) errorLevel = level;
+}
+
 void EndProgram() {
   PutBackTakenOver();
-  dos::EndProcess(0);
+  dos::EndProcess(errorLevel);
 }

@@ -60,6 +60,7 @@ struct Result {
   std::string unended;           // bytes written after the last line end
   std::string end;
   std::map<char, std::string> dirs;
+  int errorLevel = 0;  // the simulated machine's exit code, Q.COM's errorlevel
   int hostStatus = 0;
   std::vector<std::string> listed;
   bool ended = false;  // through EndProgram, not waiting for a key
@@ -96,6 +97,7 @@ Result RunOnSim(const cases::Case& c, const std::string& dosboxDrives = "") {
   result.unended = rest;
   result.end = run.where;
   result.dirs = run.dirs;
+  result.errorLevel = run.exitCode;
   result.hostStatus = scripted_console::NotedOutcomes().empty() ? 0 : 1;
   result.listed = run.listed;
   return result;
@@ -130,6 +132,7 @@ cases::Case WithResult(cases::Case c, const Result& result) {
       c.dirAfter.push_back(ended->second);
     }
   }
+  c.errorLevel = result.errorLevel;
   c.hostStatus = result.hostStatus;
   return c;
 }

@@ -374,6 +374,7 @@ std::string CaseText(const cases::Case& c, const std::vector<std::string>& comme
   }
   text += "end " + c.end + "\n";
   for (const std::string& after : c.dirAfter) text += "dir-after " + after + "\n";
+  if (c.errorLevel != 0) text += "errorlevel " + std::to_string(c.errorLevel) + "\n";
   if (c.hostStatus != 0) text += "host-status " + std::to_string(c.hostStatus) + "\n";
   if (!c.hostEnd.empty()) text += "host-end " + c.hostEnd + "\n";
   return text;

@@ -26,6 +26,7 @@ bool LoadCaseFile(const std::string& run, Case& out, std::string& error) {
   out.keyboard = parsed.keyboard;
   out.expectedOut = parsed.ExpectedOutput();
   out.end = parsed.end;
+  out.errorLevel = parsed.errorLevel;
   out.expectedDirs = parsed.ExpectedDirs();
   return true;
 }

@@ -37,6 +37,7 @@ struct Case {
   std::string dosVersion;                    // for DOSBox's VER SET ("2 1"); empty: as it is
   std::string end;                           // "C:\DOS": the current drive and directory
   std::map<char, std::string> expectedDirs;  // every drive at the end
+  int errorLevel = 0;  // Q's exit code, as a batch file's IF ERRORLEVEL reads it
   // The keys still waiting in the keyboard buffer when Q has ended; -1: not
   // checked.
   int keysLeft = -1;

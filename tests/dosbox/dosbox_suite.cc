@@ -42,6 +42,7 @@ namespace {
 
 constexpr size_t kCasesPerLaunch = 40;  // each launch mounts and unmounts its drives anew
 constexpr int kLaunchTimeoutSeconds = 60;
+constexpr int kErrorLevelsTold = 3;  // Q ends with 0, 1 or 2: 3 stands for anything above
 
 struct Options {
   std::string q;
@@ -109,6 +110,12 @@ bool CaseLines(const Case& c, size_t index, const DiskBuilder& disks, std::strin
   if (!c.tail.empty()) b << " " << c.tail;
   if (c.hasStdin) b << " < Y:\\K\\" << n << ".IN";
   b << " > Y:\\R\\" << n << ".OUT\r\n";
+  // Q's exit code, as a batch file reads it: "IF ERRORLEVEL k" holds for
+  // k up to the code. DOSBox opens a line's output file whether or not its
+  // IF holds, so each k writes a file of its own, empty when it does not.
+  for (int k = 1; k <= kErrorLevelsTold; ++k) {
+    b << "IF ERRORLEVEL " << k << " ECHO " << k << " > Y:\\R\\" << n << ".E" << k << "\r\n";
+  }
   if (!c.dosVersion.empty()) b << "VER SET 5 0\r\n";
   b << "Y:\\P.COM > Y:\\R\\" << n << ".PST\r\n";
   b << "CD > Y:\\R\\" << n << ".CUR\r\n";
@@ -169,6 +176,17 @@ std::string CheckCase(const Case& c, size_t index, const std::string& results) {
   } else if (c.keysLeft >= 0 && after.compare(keysAfter, 3, " K" + std::to_string(c.keysLeft)) != 0) {
     failures += "  keys waiting at the end: expected " + std::to_string(c.keysLeft) + ", got \"" +
                 Shown(after.substr(keysAfter)) + "\"\n";
+  }
+  int level = 0;
+  while (level < kErrorLevelsTold &&
+         !ReadFile(results + "/" + n + ".E" + std::to_string(level + 1), exists).empty()) {
+    ++level;
+  }
+  if (level != c.errorLevel) {
+    failures += "  errorlevel: expected " + std::to_string(c.errorLevel) + ", got " +
+                (level == kErrorLevelsTold ? std::to_string(level) + " or more"
+                                           : std::to_string(level)) +
+                "\n";
   }
   const std::string end = TrimLineEnd(ReadFile(results + "/" + n + ".CUR", exists));
   if (end != c.end) failures += "  end: expected " + c.end + ", got " + end + "\n";
@@ -319,6 +337,7 @@ Case AnswersRunOut() {
   c.expectedOut =
       " \r\nMultiple Directory Search\r\n"
       "Press `C' to continue search, any other key to end\r\n \r\nC:\\DOC>";
+  c.errorLevel = 1;
   return c;
 }
 
@@ -365,6 +384,7 @@ Case BreakKeyStopsTheWalk(const char* name, const std::string& key) {
   c.tail = "wads";
   c.keyboard = key;
   c.expectedOut = "Directory Search Aborted\r\n";
+  c.errorLevel = 1;
   c.keysLeft = 0;
   if (key == std::string(1, '\0')) {
     for (const char* kind : {"floppy", "hdd", "host", "iso"}) {
@@ -411,6 +431,7 @@ Case CtrlCAbortsTheWalk() {
   c.tail = "WADS";
   c.keyboard = "\x03";
   c.expectedOut = "Directory Search Aborted\r\n";
+  c.errorLevel = 1;
   return c;
 }
 

@@ -2,6 +2,7 @@
 // that the simulated program (simulated_program.cc) began.
 #include "scripted_console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -40,7 +41,13 @@ Console console;
     std::fputs("scripted console: the program ended outside a run\n", stderr);
     std::abort();
   }
-  console.last = ProgramEnd{ending, 0};
+  // The exit code is the errorlevel Q.COM ends with: that of the outcomes
+  // noted, 0 for none; a DOS below 2.0 ends a program without one.
+  int code = 0;
+  if (ending != Ending::kTerminated) {
+    for (const Noted& noted : console.noted) code = std::max<int>(code, ErrorLevelOf(noted.outcome));
+  }
+  console.last = ProgramEnd{ending, code};
   std::longjmp(*console.end, 1);
 }
 
@@ -127,6 +134,9 @@ void ReadKey(Text& key) {
   uint8_t character = 0;
   if (!console.stdinIsConsole) {
     if (console.stdinRead == console.stdinBytes.size()) {
+      // The answers ended before an offer was taken: nothing was entered.
+      Clear(key);
+      NoteOutcome(Outcome::kCancelled, key);
       scripted_console::Leave(scripted_console::Ending::kEndProgram);
     }
     character = static_cast<uint8_t>(console.stdinBytes[console.stdinRead++]);
