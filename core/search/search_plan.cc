@@ -165,15 +165,18 @@ bool WalkDrive(int16_t slot) {
   return SearchTree();
 }
 
-// After a drive prefix the named drive is walked first: `Q D:WADS` means
-// D's WADS before one on C. A and B have no drive slot of their own; the
-// quick look is over, so slot 2 (the root of the current drive) becomes
+// The drive walked first: after a drive prefix the named drive (`Q D:WADS`
+// means D's WADS before one on C), and without one a start on A: or B:,
+// which the walk from C never visits (the help screen says the current drive
+// is searched, then C to the last). A and B have no drive slot of their own;
+// the quick look is over, so slot 2 (the root of the current drive) becomes
 // theirs for the walk.
-int16_t NamedDriveSlot() {
-  const DriveNumber named = state.namedDrive;
-  if (named >= kFirstDriveSlot && named <= LastSlot()) return named;
-  if (named != 1 && named != 2) return -1;
-  SetDriveSlot(2, named);
+int16_t FirstDriveSlot() {
+  DriveNumber first = state.namedDrive;
+  if (first == 0 && state.startDrive < kFirstDriveSlot) first = state.startDrive;
+  if (first >= kFirstDriveSlot && first <= LastSlot()) return first;
+  if (first != 1 && first != 2) return -1;
+  SetDriveSlot(2, first);
   return 2;
 }
 
@@ -264,7 +267,7 @@ bool WalkOutward() {
 }
 
 bool DeepSearch() {
-  const int16_t first = NamedDriveSlot();
+  const int16_t first = FirstDriveSlot();
   if (first >= 0 && WalkDrive(first)) return true;
   for (int16_t slot = kFirstDriveSlot; slot <= LastSlot(); ++slot) {
     if (slot != first && WalkDrive(slot)) return true;
