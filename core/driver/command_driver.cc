@@ -13,17 +13,7 @@ namespace {
 constexpr const char* kDriveLetterRun = "CDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr int16_t kMaxComponents = kPartSlots - 1;
 
-void WriteText(const char* literal) {
-  Assign(state.lineText, literal);
-  WriteLine();
-}
-
-void ChangeUpOneLevel() {
-  state.op = 2;
-  state.drive = 0;
-  Assign(state.path, "..");
-  DirService();
-}
+void ChangeUpOneLevel() { ChangeDirectory(0, ".."); }
 
 // Drive letter, ":\" and a directory path relative to the root.
 void FormAbsolute(Text& out, DriveNumber drive, const Text& relative) {
@@ -43,15 +33,15 @@ void AddComponent(const uint8_t* bytes, uint16_t length) {
 
 void WriteBanner() {
   if (!state.allMode) return;
-  WriteText(" ");
+  WriteLine(" ");
   if (state.partCount == 0) {
-    WriteText("Multiple Directory Search");
-    WriteText("Press `C' to continue search, any other key to end");
+    WriteLine("Multiple Directory Search");
+    WriteLine("Press `C' to continue search, any other key to end");
   } else {
-    WriteText("Cannot search for ALL matches when more than one subdirectory is requested.");
+    WriteLine("Cannot search for ALL matches when more than one subdirectory is requested.");
     state.allMode = false;
   }
-  WriteText(" ");
+  WriteLine(" ");
 }
 
 bool IsHelpWord(const Text& text) {
@@ -80,9 +70,7 @@ void RestoreStartText() {
 // behind it (DOSBox's empty A: and B:) has none.
 bool DriveIsUsable(uint8_t letter) {
   if (letter < 'A' || letter > 'Z') return false;
-  state.op = 1;
-  state.drive = static_cast<DriveNumber>(letter - 64);
-  DirService();
+  GetCurrentDirectory(static_cast<DriveNumber>(letter - 64));
   return state.result == 0;
 }
 
@@ -96,16 +84,11 @@ void TakeDrivePrefix() {
   bool usable = DriveIsUsable(letter);
   RestoreStartText();
   if (usable) {
-    state.op = 2;
-    state.drive = asked;
-    DirService();
+    ChangeDirectory(asked, state.path);
     if (state.drive != asked) {
       // Not selected after all: the change was tried on the start drive.
       usable = false;
-      state.op = 2;
-      state.drive = state.startDrive;
-      Assign(state.path, state.startDir);
-      DirService();
+      ChangeDirectory(state.startDrive, state.startDir);
       RestoreStartText();
     }
   }
@@ -131,10 +114,7 @@ void KeepStars(int16_t k) {
 // would land in a place that only looks right (clinet-a src entering another
 // project's src).
 [[noreturn]] void EndWhereItBegan() {
-  state.op = 2;
-  state.drive = state.startDrive;
-  Assign(state.path, state.startDir);
-  DirService();
+  ChangeDirectory(state.startDrive, state.startDir);
   EndProgram();
 }
 
@@ -258,9 +238,7 @@ void RunCommand() {
   }
 
   // The start position: drive, and the directory in absolute form.
-  state.op = 1;
-  state.drive = 0;
-  DirService();
+  GetCurrentDirectory(0);
   state.startDrive = state.drive;
   state.offeredCount = 1;
   FormAbsolute(state.startDir, state.startDrive, state.path);
@@ -275,17 +253,14 @@ void RunCommand() {
   UpperCaseAscii(state.path);
   if (!Equal(state.path, state.commandText) && !state.allMode &&
       !BeginsAtCurrentDirectory(state.commandText)) {
-    state.op = 1;
-    state.drive = 0;
-    DirService();
+    GetCurrentDirectory(0);
     Clear(state.path);
     AppendByte(state.path, static_cast<uint8_t>(state.drive + 64));
     Append(state.path, ":\\");
     const Text& tail = state.commandText;
     const uint16_t skip = tail.length > 0 && tail.bytes[0] == '\\' ? 1 : 0;
     AppendBytes(state.path, tail.bytes + skip, tail.length - skip);
-    state.op = 2;
-    DirService();
+    ChangeDirectory(state.drive, state.path);
     if (state.result == 0) EndProgram();
   }
 

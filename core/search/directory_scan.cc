@@ -16,12 +16,6 @@ void CurrentAsAbsolute(Text& out) {
   Append(out, state.path);
 }
 
-void GetCurrent() {
-  state.op = 1;
-  state.drive = 0;
-  DirService();
-}
-
 // A relative match (current directory, parent, root of the current drive) is
 // named by trying it: change there, read where that is, and change back.
 //
@@ -31,29 +25,22 @@ void GetCurrent() {
 // the match, since a path that names another drive never moves the current
 // drive's own directory.
 void ResolveRelativeMatch() {
-  GetCurrent();
+  GetCurrentDirectory(0);
   CurrentAsAbsolute(state.returnDir);
 
   Assign(state.path, state.dirPrefix);
   Append(state.path, state.entryName);
-  state.op = 2;
-  state.drive = 0;
-  DirService();
+  ChangeDirectory(0, state.path);
 
-  GetCurrent();
+  GetCurrentDirectory(0);
   CurrentAsAbsolute(state.heldPath);
 
-  state.op = 2;
-  Assign(state.path, state.returnDir);
-  DirService();
+  ChangeDirectory(state.drive, state.returnDir);
 
   Assign(state.path, state.heldPath);
 }
 
-void EnterPath() {
-  state.op = 2;
-  DirService();
-}
+void EnterPath() { ChangeDirectory(state.drive, state.path); }
 
 bool AlreadyOffered() { return StackHolds(state.offeredPaths, state.path); }
 
@@ -77,8 +64,7 @@ bool OfferAndContinue() {
   }
   ReadKey(state.answer);
   UpperCaseAscii(state.answer);
-  Assign(state.lineText, " ");
-  WriteLine();
+  WriteLine(" ");
   return Equal(state.answer, "C");
 }
 
@@ -146,16 +132,14 @@ bool IsExactName() { return Equal(state.entryName, state.pattern); }
 // second listing of the same place, in stored order, recording nothing.
 // Only the subdirectories that the first listing recorded are looked at.
 void TakeLongerMatches() {
-  state.op = 1;
-  FindEntry();
+  FindFirst();
   int32_t seen = 0;
   while (state.result == 0 && seen < state.nameCount) {
     if (IsSubdirectory(state.attribute)) {
       ++seen;
       if (MatchName() && !IsExactName() && TakeMatch()) return;
     }
-    state.op = 2;
-    FindEntry();
+    FindNext();
   }
 }
 
@@ -256,7 +240,6 @@ bool MatchName() {
 bool TakeMatch() {
   Assign(state.path, state.dirPrefix);
   Append(state.path, state.entryName);
-  state.op = 2;
   state.drive = state.driveTable[state.driveIndex];
   if (state.drive == 0) ResolveRelativeMatch();
   return ActOnMatch();
@@ -294,8 +277,7 @@ void ScanDirectory() {
   bool exactFirst = false;
   bool exactMet = false;
   bool longerWaiting = false;
-  state.op = 1;
-  FindEntry();
+  FindFirst();
   state.nameCount = 0;
   while (state.result == 0) {
     if (IsSubdirectory(state.attribute)) {
@@ -316,8 +298,7 @@ void ScanDirectory() {
       }
       RecordName();
     }
-    state.op = 2;
-    FindEntry();
+    FindNext();
   }
   if (longerWaiting) TakeLongerMatches();
 }
@@ -340,7 +321,6 @@ bool TakeLaterMatches() {
   TextTable<kLaterSlots, kLaterPoolBytes>& later = state.laterMatches;
   for (uint16_t i = 1; i <= later.count; ++i) {
     GetEntry(later, i, state.path);
-    state.op = 2;
     state.drive = state.driveTable[state.driveIndex];
     if (ActOnMatch()) {
       ClearTable(later);

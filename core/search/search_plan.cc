@@ -198,9 +198,7 @@ int32_t Depth(const Text& entry) {
 // walkedSubtree. A and B have no drive slot of their own; the quick look is
 // over, so slot 2 (the root of the current drive) becomes theirs.
 int16_t CurrentDriveSlot() {
-  state.op = 1;
-  state.drive = 0;
-  DirService();
+  GetCurrentDirectory(0);
   Assign(state.walkedSubtree, state.path);
   const DriveNumber drive = state.drive;
   if (drive >= kFirstDriveSlot && drive <= LastSlot()) return drive;
@@ -307,8 +305,7 @@ bool SearchTree() {
     // to stop a program, and left waiting they would hide a later Esc.
     const int16_t key = PeekKey();
     if (key == kEsc || key == kCtrlC) {
-      Assign(state.lineText, "Directory Search Aborted");
-      WriteLine();
+      WriteLine("Directory Search Aborted");
       Clear(state.lineText);
       NoteOutcome(Outcome::kAborted, state.lineText);
       EndProgram();

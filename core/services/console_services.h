@@ -6,8 +6,15 @@
 
 #include <stdint.h>
 
+#include "core/record/search_state.h"
+
 // Writes `lineText` cut to 77 characters, then CR LF unless `noNewline`.
 void WriteLine();
+// The same of a literal, which `lineText` then holds.
+[[gnu::always_inline]] inline void WriteLine(const char* literal) {
+  Assign(state.lineText, literal);
+  WriteLine();
+}
 
 // The fatal error report: CR LF, the message, " in module Q        at address
 // SSSS:OOOO", CR LF; when both standard handles are the console, asks for a

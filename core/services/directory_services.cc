@@ -1,5 +1,5 @@
 // DirService and FindEntry: thin layers over DosDirCall and DosFindCall that
-// fill and read the request fields of `state`.
+// fill and read the request fields of `state`; the named calls over them.
 #include "core/services/directory_services.h"
 
 #include "core/seam/low_level.h"
@@ -63,4 +63,27 @@ void FindEntry() {
   } else {
     CutAtNul(state.entryName);
   }
+}
+
+void GetCurrentDirectory(DriveNumber drive) {
+  state.op = 1;
+  state.drive = drive;
+  DirService();
+}
+
+void ChangeDirectory(DriveNumber drive, const Text& path) {
+  if (&path != &state.path) Assign(state.path, path);
+  state.op = 2;
+  state.drive = drive;
+  DirService();
+}
+
+void FindFirst() {
+  state.op = 1;
+  FindEntry();
+}
+
+void FindNext() {
+  state.op = 2;
+  FindEntry();
 }
