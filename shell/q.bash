@@ -78,8 +78,10 @@ declare -gA __q_programs
 # matches first, at most a screenful of them, within Q_COMPLETE_MS
 # milliseconds (200), so that the prompt never waits long.
 __q_complete() {
-  local program=${__q_programs[$1]-} word=$2 max=$((${LINES:-24} - 2))
+  local program=${__q_programs[$1]-} word=$2 max=22
   COMPREPLY=()
+  # Read as a number only: arithmetic would run what a subscript holds.
+  [[ ${LINES-} =~ ^[0-9]{1,5}$ ]] && max=$((10#$LINES - 2))
   if [[ -z $program || $COMP_CWORD -ne 1 || -z $word || $word == */* || $word == [.~]* ||
     $word == -* ]]; then
     compopt -o dirnames 2>/dev/null
@@ -103,17 +105,14 @@ __q_complete() {
 
 # __q_quote_line: in READLINE_LINE, wraps in single quotes each argument of
 # a call of one of __q_names that holds "*", "?" or "[" and nothing else that
-# bash would read specially (quotes, "\", "$", "`", "~", "{", "}", "!"). It
-# reads the line as bash would only as far as it needs: words, quotes,
-# separators, redirections, comments, leading assignments and the reserved
-# words after which a command begins. From a quote left open on the line
-# (its end is on a later line) it leaves the rest as it is, and it leaves
-# alone the lines that follow one that opens a here-document or leaves a
-# quote open, up to the next prompt: __q_before_prompt, which the prompts of
-# such lines (PS2) do not run, ends __q_going_on. Should a setting of the
-# user's have dropped that, the history number ends it too: the lines that
-# go on have the number after the one their first line had, as has the next
-# command, but no later one.
+# bash would read specially. From a quote left open on the line (its end is
+# on a later line) it leaves the rest as it is, and it leaves alone the lines
+# that follow one that opens a here-document or leaves a quote open, up to
+# the next prompt: __q_before_prompt, which the prompts of such lines (PS2)
+# do not run, ends __q_going_on. Should a setting of the user's have dropped
+# that, the history number ends it too: the lines that go on have the number
+# after the one their first line had, as has the next command, but no later
+# one.
 __q_quote_line() {
   local line=$READLINE_LINE name found=''
   if [[ -n ${__q_going_on-} ]]; then
@@ -123,33 +122,88 @@ __q_quote_line() {
   for name in "${__q_names[@]}"; do
     [[ $line =~ (^|[^A-Za-z0-9_])$name([^A-Za-z0-9_]|$) ]] && found=yes
   done
-  # What can open a later line: a quote, a "\" at the end, "<<".
-  [[ $line == *[*?[]* && -n $found || $line == *[\'\"]* || $line == *\\ || $line == *'<<'* ]] ||
+  # What can open a later line: a quote, a "\" at the end, "<<", "(".
+  [[ $line == *[*?[]* && -n $found || $line == *[\'\"\(]* || $line == *\\ || $line == *'<<'* ]] ||
     return 0
+  __q_quote_words "$line"
+  if [[ -n $__q_opens && -n ${__q_follows_prompts-} ]]; then
+    __q_going_on=$HISTCMD
+  fi
+  [[ -n $found ]] || return 0
+  if [[ $__q_quoted != "$line" ]]; then
+    READLINE_LINE=$__q_quoted
+    READLINE_POINT=${#__q_quoted}
+  fi
+}
+
+# __q_quote_words TEXT: the quoting of __q_quote_line, of TEXT into
+# __q_quoted; __q_opens is set when TEXT leaves a quote, a parenthesis or a
+# here-document open. It reads the text as bash would only as far as it
+# needs: words, quotes, separators, redirections, comments, leading
+# assignments, the reserved words after which a command begins, and the
+# parentheses of arithmetic ((...)) and $((...)), of an array's value
+# (name=(...)), which hold no command, and of $(...), <(...) and >(...),
+# which hold commands of their own.
+__q_quote_words() {
   local blank='^[[:blank:]]+'
   local comment=$'^#[^\n]*'
   local separator=$'^(\\|\\||&&|;;&|;;|;&|\\|&|[|&;()]|\n)'
   local redirection='^[0-9]*(<<<|<<-|<<|<>|<&|>&|>>|>\||&>>|&>|<|>)'
-  local word="^(\\\$'([^'\\\\]|\\\\.)*'|'[^']*'|\"([^\"\\\\]|\\\\.)*\"|\\\\.|[^[:space:]'\"\\\\;&|()<>])+"
+  local piece="^(\\\$'([^'\\\\]|\\\\.)*'|'[^']*'|\"([^\"\\\\]|\\\\.)*\"|\\\\.|[^[:space:]'\"\\\\;&|()<>])+"
   local assignment='^[A-Za-z_][A-Za-z0-9_]*(\[[^]]*\])?\+?='
+  local array='^[A-Za-z_][A-Za-z0-9_]*(\[[^]]*\])?\+?=$'
   local starts_command='^(time|!|if|then|else|elif|while|until|do|\{)$'
-  local wildcard="^[^'\"\\\\\$\`~{}!]*[*?[][^'\"\\\\\$\`~{}!]*\$"
+  local wildcard="^[^'\"\\\\\$\`~{}!()<>]*[*?[][^'\"\\\\\$\`~{}!()<>]*\$"
   local here_document='^[0-9]*<<-?$'
-  local rest=$line out='' token length at_command=yes in_call='' target='' after_time='' opens=''
+  local rest=$1 out='' token length at_command=yes in_call='' target='' after_time='' opens=''
+  local group inner_opens name
   while [[ -n $rest ]]; do
     if [[ $rest =~ $blank ]]; then
       token=${BASH_REMATCH[0]} length=${#BASH_REMATCH[0]}
     elif [[ -z $target && $rest =~ $comment ]]; then
       token=${BASH_REMATCH[0]} length=${#BASH_REMATCH[0]}
-    elif [[ $rest =~ $redirection ]]; then
+    elif [[ $rest == '(('* ]]; then
+      # Arithmetic, a command of its own: its "*" is a product.
+      __q_group "$rest" || { opens=yes; out+=$rest; break; }
+      token=${rest:0:__q_group_length} length=$__q_group_length
+      at_command='' in_call='' target=''
+    elif [[ $rest != [\<\>]'('* && $rest =~ $redirection ]]; then
       token=${BASH_REMATCH[0]} length=${#BASH_REMATCH[0]}
       target=yes
       [[ $token =~ $here_document ]] && opens=yes
     elif [[ $rest =~ $separator ]]; then
       token=${BASH_REMATCH[0]} length=${#BASH_REMATCH[0]}
       at_command=yes in_call='' target=''
-    elif [[ $rest =~ $word ]]; then
-      token=${BASH_REMATCH[0]} length=${#BASH_REMATCH[0]}
+    elif [[ $rest =~ $piece || $rest == [\<\>]'('* ]]; then
+      # A word: its pieces, and the parentheses that a "$", "<", ">" or an
+      # assignment opens within it.
+      token='' length=0
+      while :; do
+        if [[ ${rest:length} =~ $piece ]]; then
+          token+=${BASH_REMATCH[0]}
+          length=$((length + ${#BASH_REMATCH[0]}))
+        elif [[ $length -eq 0 && $rest == [\<\>]'('* ]]; then
+          token=${rest:0:1} length=1
+        elif [[ ${rest:length} == '('* && ($token == *[\$\<\>] || $token =~ $array) ]]; then
+          __q_group "${rest:length}" || { opens=yes; break; }
+          group=${rest:length:__q_group_length}
+          length=$((length + __q_group_length))
+          if [[ $group == '(('* || $token =~ $array ]]; then
+            token+=$group
+          else
+            inner_opens=$opens
+            __q_quote_words "${group:1:${#group}-2}"
+            token+="($__q_quoted)"
+            opens=$inner_opens
+          fi
+        else
+          break
+        fi
+      done
+      if [[ -n $opens ]]; then
+        out+=$rest
+        break
+      fi
       if [[ -n $target ]]; then
         target=''
       elif [[ -n $at_command ]]; then
@@ -176,23 +230,49 @@ __q_quote_line() {
     out+=$token
     rest=${rest:length}
   done
-  if [[ -n $opens && -n ${__q_follows_prompts-} ]]; then
-    __q_going_on=$HISTCMD
-  fi
-  [[ -n $found ]] || return 0
-  if [[ $out != "$line" ]]; then
-    READLINE_LINE=$out
-    READLINE_POINT=${#out}
-  fi
+  __q_quoted=$out __q_opens=$opens
+}
+
+# __q_group TEXT: the length, in __q_group_length, of the parenthesis that
+# opens TEXT up to the one that closes it, past quotes and "\"; false when
+# TEXT ends within it.
+__q_group() {
+  local text=$1 depth=0 index char
+  for ((index = 0; index < ${#text}; index++)); do
+    char=${text:index:1}
+    case $char in
+      '(') depth=$((depth + 1)) ;;
+      ')')
+        depth=$((depth - 1))
+        if ((depth == 0)); then
+          __q_group_length=$((index + 1))
+          return 0
+        fi
+        ;;
+      \\) index=$((index + 1)) ;;
+      \')
+        [[ ${text:index+1} == *\'* ]] || return 1
+        local after=${text:index+1}
+        after=${after%%\'*}
+        index=$((index + ${#after} + 1))
+        ;;
+      \")
+        [[ ${text:index+1} =~ ^([^\"\\]|\\.)*\" ]] || return 1
+        index=$((index + ${#BASH_REMATCH[0]}))
+        ;;
+    esac
+  done
+  return 1
 }
 
 # __q_give_back: run by the terminal's answer to the status request sent
 # for keys typed during a walk. They become text in the line: Backspace
 # takes back a character, escape sequences (arrows and the like) and other
 # control keys are left out, Enter ends a line. When they hold an Enter and
-# the line was still empty, the key after this one (bound here, as readline
-# reads it only now) accepts the line, and what follows the Enter waits for
-# the next prompt; otherwise that key does nothing.
+# the line was still empty, the line is quoted as at Enter, the key after
+# this one (bound here, as readline reads it only now) accepts it, and what
+# follows the Enter waits for the next prompt; otherwise that key does
+# nothing.
 __q_give_back() {
   local text=${__q_asked-} out='' char index run='' map
   __q_asked=''
@@ -222,6 +302,8 @@ __q_give_back() {
   fi
   READLINE_LINE=$out$READLINE_LINE
   READLINE_POINT=${#out}
+  # A line that runs now is read as a line typed and ended by Enter is.
+  [[ -z $run ]] || __q_quote_line
   for map in emacs vi-insert vi-command; do
     if [[ -n $run ]]; then
       bind -m "$map" '"\e[9804~": accept-line'

@@ -111,7 +111,9 @@ __q_define() {
 # first and in that order, at most a screenful of them, within
 # Q_COMPLETE_MS milliseconds (200), so that the prompt never waits long.
 __q_complete() {
-  local program=$1 word=${(Q)PREFIX} max=$(( ${LINES:-24} - 2 ))
+  local program=$1 word=${(Q)PREFIX} max=22
+  # Read as a number only: arithmetic would run what a subscript holds.
+  [[ ${LINES-} == <1-99999> ]] && max=$(( 10#$LINES - 2 ))
   if (( CURRENT != 2 )) || [[ -z $word || $word == */* || $word == [.~]* || $word == -* ]]; then
     _path_files -/
     return

@@ -105,7 +105,7 @@ while read -r shells start status id output typed; do
   [[ $mark_status == "$status" && $mark_id == "$id" ]] ||
     fail "status $mark_status in $mark_id, not status $status in $id; saw $(printf %q "$seen")"
   [[ $output == - || $seen =~ $output ]] || fail "no $output in $(printf %q "$seen")"
-  left=$(cd "$TMPDIR" && find . -name 'q.*')
+  left=$(cd "$TMPDIR" && find . -name 'q.*'; find "$tree" -name pwned)
   [[ -z $left ]] || fail "left behind: $left"
 done <"$here/prompt_cases.txt"
 
