@@ -1,6 +1,6 @@
 # q.bash: loaded by bash, defines the function q that runs the program q and
 # makes its change of directory last in this shell. Load it from ~/.bashrc
-# with `eval "$(q --init bash)"`, or source this file (`source q.bash j`
+# with `eval "$(q-chdir --init bash)"`, or source this file (`source q.bash j`
 # defines j instead of q).
 #
 # A process cannot move its parent shell, so the program hands its result
@@ -15,8 +15,12 @@
 # puts the text of those keys into the line, one line a prompt, each run as
 # its Enter comes. A terminal that does not answer loses them.
 #
-# The program run is Q_PROGRAM when that is set at load time, else bin/q
-# beside the share/q folder holding this file, else q on the PATH.
+# The program run is Q_PROGRAM when that is set at load time, else the
+# program whose `q-chdir --init bash` printed this text, else bin/q-chdir
+# beside the share/q-chdir folder holding this file, else q-chdir on the
+# PATH. (The program is q-chdir because Debian's python3-q-text-as-data
+# ships a /usr/bin/q; the function is q.) An alias q, which would stand in
+# front of the function, is removed, with a line that says so.
 #
 # "*" and "?" are the program's own wildcards, and bash expands them before
 # any function sees them. At the prompt, Enter first quotes them: in a line
@@ -358,7 +362,7 @@ __q_bind_keys() {
 
 # __q_define NAME FROM-FILE: the function NAME, bound to the program.
 __q_define() {
-  local name=$1 from_file=$2 program=${Q_PROGRAM-} here
+  local name=$1 from_file=$2 program=${Q_PROGRAM:-${__q_init_program-}} here replaced
   if [[ ! $name =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]]; then
     printf 'q.bash: %q cannot name a function\n' "$name" >&2
     return 2
@@ -371,23 +375,27 @@ __q_define() {
       here=.
     fi
     [[ $here == /* ]] || here=$PWD/$here
-    if [[ $here == */share/q && -x $here/../../bin/q ]]; then
-      program=$here/../../bin/q
+    if [[ $here == */share/q-chdir && -x $here/../../bin/q-chdir ]]; then
+      program=$here/../../bin/q-chdir
     fi
   fi
   if [[ -z $program ]]; then
-    program=$(type -P q) || program=''
+    program=$(type -P q-chdir) || program=''
   fi
   if [[ -n $program && $program != /* ]]; then
     program=$PWD/$program
   fi
   if [[ -z $program || -d $program || ! -x $program ]]; then
-    printf 'q.bash: no program q found; set Q_PROGRAM to its path\n' >&2
+    printf 'q.bash: no program q-chdir found; set Q_PROGRAM to its path\n' >&2
     return 1
   fi
-  # An alias of that name, left by an older version of this file, would
-  # stand in front of the function.
-  unalias -- "$name" 2>/dev/null
+  # An alias of that name would stand in front of the function. One that an
+  # older version of this file left (it ran __q_ functions) goes quietly.
+  if replaced=$(alias -- "$name" 2>/dev/null); then
+    unalias -- "$name"
+    [[ $replaced == *"='__q_"* ]] ||
+      printf 'q.bash: the function %s replaces the %s\n' "$name" "$replaced" >&2
+  fi
   # Only this file's own text and the %q-quoted path are evaluated.
   eval "function $name { __q_run $(printf '%q' "$program") \"\$@\"; }"
   __q_programs[$name]=$program
@@ -418,7 +426,7 @@ __q_define() {
 # Run from its own file, the text may be given a name: `source q.bash j`.
 # Sourced with no arguments, bash leaves the caller's in $1 and records the
 # file itself as the only argument of this frame. Evaluated from
-# `eval "$(q --init bash)"`, $1 is whatever the eval's caller had, and
+# `eval "$(q-chdir --init bash)"`, $1 is whatever the eval's caller had, and
 # BASH_SOURCE names that caller's file, which does not define __q_define.
 if [[ -f ${BASH_SOURCE[0]-} ]] && command grep -q '^__q_define()' -- "${BASH_SOURCE[0]}" 2>/dev/null; then
   if [[ ${BASH_ARGC[0]-} == 1 && ${BASH_ARGV[0]-} == "${BASH_SOURCE[0]}" ]]; then
@@ -429,3 +437,4 @@ if [[ -f ${BASH_SOURCE[0]-} ]] && command grep -q '^__q_define()' -- "${BASH_SOU
 else
   __q_define q ''
 fi
+unset __q_init_program

@@ -1,6 +1,6 @@
 # q.fish: loaded by fish, defines the function q that runs the program q and
 # makes its change of directory last in this shell. Load it from
-# ~/.config/fish/config.fish with `q --init fish | source`, or source this
+# ~/.config/fish/config.fish with `q-chdir --init fish | source`, or source this
 # file (`source q.fish j` defines j instead of q).
 #
 # A process cannot move its parent shell, so the program hands its result
@@ -12,8 +12,12 @@
 # exports Q_DRIVE_DIRS for the next call, and puts the text of those keys
 # into the next command line (running it when the keys ended with Enter).
 #
-# The program run is Q_PROGRAM when that is set at load time, else bin/q
-# beside the share/q folder holding this file, else q on the PATH.
+# The program run is Q_PROGRAM when that is set at load time, else the
+# program whose `q-chdir --init fish` printed this text, else bin/q-chdir
+# beside the share/q-chdir folder holding this file, else q-chdir on the
+# PATH. (The program is q-chdir because Debian's python3-q-text-as-data
+# ships a /usr/bin/q; the function is q.) An alias q of the user's (a
+# function that fish's alias made) is replaced, with a line that says so.
 #
 # "*" and "?" are the program's own wildcards, but fish expands them before
 # any function sees them, and refuses to run a command whose wildcard
@@ -31,23 +35,34 @@ end
 
 set -l __q_program
 set -q Q_PROGRAM; and set __q_program $Q_PROGRAM
+if test -z "$__q_program"; and set -q __q_init_program
+    set __q_program $__q_init_program
+end
 if test -z "$__q_program"
     set -l here (status dirname)
     string match -q '/*' -- $here; or set here $PWD/$here
-    if string match -q '*/share/q' -- $here; and test -x $here/../../bin/q
-        set __q_program $here/../../bin/q
+    if string match -q '*/share/q-chdir' -- $here; and test -x $here/../../bin/q-chdir
+        set __q_program $here/../../bin/q-chdir
     else
-        set __q_program (command -s q)
+        set __q_program (command -s q-chdir)
     end
 end
 if test -n "$__q_program"; and not string match -q '/*' -- $__q_program
     set __q_program $PWD/$__q_program
 end
 if test -z "$__q_program"; or test -d $__q_program; or not test -x $__q_program
-    echo 'q.fish: no program q found; set Q_PROGRAM to its path' >&2
+    echo 'q.fish: no program q-chdir found; set Q_PROGRAM to its path' >&2
     return 1
 end
 
+# The user's alias of that name (a function fish's alias made) would be
+# redefined without a word; a function this file defined goes quietly.
+if functions -q -- $__q_name
+    set -l replaced (functions -Dv -- $__q_name)[5]
+    if string match -q 'alias *' -- $replaced
+        printf 'q.fish: the function %s replaces the %s\n' $__q_name $replaced >&2
+    end
+end
 function $__q_name -V __q_program -d 'Go to a directory named in full or in part'
     set -l tmp /tmp
     set -q TMPDIR[1]; and test -n "$TMPDIR"; and set tmp $TMPDIR

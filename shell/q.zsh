@@ -1,6 +1,6 @@
 # q.zsh: loaded by zsh, defines the function q that runs the program q and
 # makes its change of directory last in this shell. Load it from ~/.zshrc
-# with `eval "$(q --init zsh)"`, or source this file (`source q.zsh j`
+# with `eval "$(q-chdir --init zsh)"`, or source this file (`source q.zsh j`
 # defines j instead of q; zsh gives a file sourced with no arguments those of
 # its caller, so a script or function that has arguments of its own names
 # the function: source q.zsh q).
@@ -14,8 +14,13 @@
 # Q_DRIVE_DIRS for the next call, and gives the keys to the line editor when
 # it next starts (zle -U), which reads them as if they were typed then.
 #
-# The program run is Q_PROGRAM when that is set at load time, else bin/q
-# beside the share/q folder holding this file, else q on the PATH.
+# The program run is Q_PROGRAM when that is set at load time, else the
+# program whose `q-chdir --init zsh` printed this text, else bin/q-chdir
+# beside the share/q-chdir folder holding this file, else q-chdir on the
+# PATH. (The program is q-chdir because Debian's python3-q-text-as-data
+# ships a /usr/bin/q; the function is q.) An alias q of the user's, which
+# would stand in front of the function, is replaced, with a line that says
+# so.
 #
 # "*" and "?" are the program's own wildcards: the name is also an alias to
 # `noglob NAME`, so `q *doc` hands *doc over as typed and no option of the
@@ -75,23 +80,28 @@ __q_finish() {
 # __q_define NAME: the function NAME and its alias, bound to the program.
 __q_define() {
   emulate -L zsh
-  local name=$1 program=${Q_PROGRAM-} here=${2:+${2:a:h}}
+  local name=$1 program=${Q_PROGRAM:-${__q_init_program-}} here=${2:+${2:a:h}} replaced
   if [[ ! $name =~ '^[A-Za-z_][A-Za-z0-9_]*$' ]]; then
     print -r -- "q.zsh: ${(q+)name} cannot name a function" >&2
     return 2
   fi
-  if [[ -z $program && $here == */share/q && -x $here/../../bin/q ]]; then
-    program=$here/../../bin/q
+  if [[ -z $program && $here == */share/q-chdir && -x $here/../../bin/q-chdir ]]; then
+    program=$here/../../bin/q-chdir
   fi
   if [[ -z $program ]]; then
-    program=${commands[q]-}
+    program=${commands[q-chdir]-}
   fi
   if [[ -n $program && $program != /* ]]; then
     program=$PWD/$program
   fi
   if [[ -z $program || -d $program || ! -x $program ]]; then
-    print -r -- 'q.zsh: no program q found; set Q_PROGRAM to its path' >&2
+    print -r -- 'q.zsh: no program q-chdir found; set Q_PROGRAM to its path' >&2
     return 1
+  fi
+  # This file's own alias, from a load before, goes quietly.
+  replaced=${aliases[$name]-}
+  if [[ -n $replaced && $replaced != "noglob $name" ]]; then
+    print -r -- "q.zsh: the function $name replaces the alias $name=${(q+)replaced}" >&2
   fi
   unalias -- "$name" 2>/dev/null
   # Only this file's own text and the quoted path are evaluated.
@@ -147,7 +157,7 @@ if [[ -o interactive ]] && autoload -Uz add-zle-hook-widget 2>/dev/null; then
   add-zle-hook-widget line-init __q_give_back
 fi
 # Run from its own file, the text may be given a name: `source q.zsh j`.
-# Evaluated from `eval "$(q --init zsh)"`, $1 is whatever the eval's caller
+# Evaluated from `eval "$(q-chdir --init zsh)"`, $1 is whatever the eval's caller
 # had, and %x names that caller's file, which does not define __q_define.
 () {
   emulate -L zsh
@@ -158,3 +168,4 @@ fi
     __q_define q ''
   fi
 } "$@"
+unset __q_init_program

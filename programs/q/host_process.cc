@@ -149,6 +149,35 @@ int ShowHelpScreen() {
   ShowHelp();
 }
 
+// The text of `--init SHELL`: a line that names this very program, then the
+// shell file, which runs the program so named. So a q-chdir that is on no
+// PATH (a build in a clone) loads as one that is; a program whose own path
+// cannot be read leaves the file to look for q-chdir as sourced files do.
+std::string InitText(const std::string& shell, std::string_view file) {
+  std::string text;
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+  if (length > 0 && static_cast<size_t>(length) < sizeof path && path[0] == '/') {
+    const std::string program(path, static_cast<size_t>(length));
+    std::string quoted = "'";
+    for (char c : program) {
+      // bash and zsh close the quote for a quote; fish escapes it, and "\".
+      if (c == '\\' && shell == "fish") {
+        quoted += "\\\\";
+      } else if (c == '\'') {
+        quoted += shell == "fish" ? "\\'" : "'\\''";
+      } else {
+        quoted += c;
+      }
+    }
+    quoted += "'";
+    text = shell == "fish" ? "set -l __q_init_program " + quoted + "\n"
+                           : "__q_init_program=" + quoted + "\n";
+  }
+  text += file;
+  return text;
+}
+
 // A descriptor 0, 1 or 2 that the caller left closed would be given to the
 // next file opened (the hand-off file, the terminal), and the program's
 // output or its reading of keys would go there.
@@ -177,7 +206,7 @@ int main(int argc, char** argv) {
       TellPerson(request.error);
       return 2;
     case host_options::Action::kVersion:
-      WriteAll(1, "q " Q_VERSION "\n");
+      WriteAll(1, Q_PROGRAM_NAME " " Q_VERSION "\n");
       return 0;
     case host_options::Action::kInit: {
       const std::string_view file = shell_files::For(request.shell);
@@ -186,7 +215,7 @@ int main(int argc, char** argv) {
                    "; there are bash, zsh and fish");
         return 2;
       }
-      WriteAll(1, file);
+      WriteAll(1, InitText(request.shell, file));
       return 0;
     }
     case host_options::Action::kHelp:

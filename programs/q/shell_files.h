@@ -1,5 +1,5 @@
 // The shell functions for bash, zsh and fish, as they stood when q was
-// built (shell/q.bash, q.zsh, q.fish), for `q --init SHELL`.
+// built (shell/q.bash, q.zsh, q.fish), for `q-chdir --init SHELL`.
 #pragma once
 
 #include <string_view>

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -264,7 +265,7 @@ TEST_F(Program, WithoutTheShellFunctionTellsAPersonWhereItWouldHaveGone) {
       EXPECT_EQ(shown.find("would have gone"), std::string::npos) << shown;
     } else {
       EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
-      EXPECT_NE(shown.find("load the shell function: eval \"$(q --init zsh)\"\r\n"),
+      EXPECT_NE(shown.find("load the shell function: eval \"$(q-chdir --init zsh)\"\r\n"),
                 std::string::npos)
           << shown;
     }
@@ -621,11 +622,11 @@ TEST_F(Program, ReadsOptionsAndTypedPathsAsALinuxCommandDoes) {
       {"help", {"--help"}, {}, "c/home/user", 0, " \nQ - goes", "", "-"},
       {"help, short", {"-h"}, {}, "c/home/user", 0, " \nQ - goes", "", "-"},
       {"help before a bad option", {"--help", "-x"}, {}, "c/home/user", 0, " \nQ - goes", "", "-"},
-      {"version", {"--version"}, {}, "c/home/user", 0, "q ", "", "-"},
+      {"version", {"--version"}, {}, "c/home/user", 0, "q-chdir ", "", "-"},
       {"an unknown option", {"-x"}, {}, "c/home/user", 2, "", "q: unknown option -x", "-"},
       {"a bad option first", {"-x", "--help"}, {}, "c/home/user", 2, "", "q: unknown option", "-"},
       {"-- ends the options", {"--", "-x"}, {}, "c/home/user", 0, "", "", "c/home/user/-xdir"},
-      {"the shell file", {"--init", "bash"}, {}, "c/home/user", 0, bash.str(), "", "-"},
+      {"the shell file, run by this program", {"--init", "bash"}, {}, "c/home/user", 0, "__q_init_program='" + std::filesystem::canonical(q_process::Program()).string() + "'\n" + bash.str(), "", "-"},
       {"no such shell", {"--init", "tcsh"}, {}, "c/home/user", 2, "", "q: --init: no shell", "-"},
       {"--init needs a shell", {"--init"}, {}, "c/home/user", 2, "", "q: --init needs", "-"},
       {"a hit", {"documents"}, {}, "c/home/user", 0, "", "", "c/home/user/Documents"},

@@ -53,7 +53,7 @@ refusal() { # refusal WHAT MESSAGE SOURCE-ARGUMENTS [VARIABLE=VALUE...]
     fail "$what: saw '$seen', status $status"
 }
 refusal "a bad name" "cannot name a function" "'bad name'" Q_PROGRAM="$program"
-refusal "no program" "no program q found" "" -u Q_PROGRAM PATH=/usr/bin:/bin
+refusal "no program" "no program q-chdir found" "" -u Q_PROGRAM PATH=/usr/bin:/bin
 
 [[ $failures -eq 0 ]] || exit 1
 echo "ok: $shell"

@@ -58,9 +58,9 @@ std::string LoadingLine() {
   const char* shell = getenv("SHELL");
   std::string name = shell != nullptr ? shell : "";
   name = name.substr(name.rfind('/') + 1);
-  if (name == "fish") return "q --init fish | source";
-  if (name == "zsh") return "eval \"$(q --init zsh)\"";
-  return "eval \"$(q --init bash)\"";
+  if (name == "fish") return "q-chdir --init fish | source";
+  if (name == "zsh") return "eval \"$(q-chdir --init zsh)\"";
+  return "eval \"$(q-chdir --init bash)\"";
 }
 
 // Why the run ended short, as the core noted it first; the exit status and
@@ -256,10 +256,10 @@ void WriteHostHelp() {
       "                  any run of characters, \"?\" one, as in the shell\n"
       "q -h, --help      shows this screen\n"
       "q --version       shows the version\n"
-      "q --init SHELL    prints the shell function for bash, zsh or fish; load it with\n"
-      "                    eval \"$(q --init bash)\"    in ~/.bashrc\n"
-      "                    eval \"$(q --init zsh)\"     in ~/.zshrc\n"
-      "                    q --init fish | source     in ~/.config/fish/config.fish\n"
+      "q-chdir --init SHELL  prints the function q for bash, zsh or fish; load it\n"
+      "                    eval \"$(q-chdir --init bash)\"    in ~/.bashrc\n"
+      "                    eval \"$(q-chdir --init zsh)\"     in ~/.zshrc\n"
+      "                    q-chdir --init fish | source     in ~/.config/fish/config.fish\n"
       "q --list PATTERN  writes each match /A would offer, one host path a line, and\n"
       "                    goes nowhere: -0 ends each with NUL, --max N stops after N,\n"
       "                    --time-limit MS stops the walk after MS milliseconds\n"
