@@ -1,8 +1,9 @@
 // Names of every length through the host listing, which upper-cases and
 // checks them eight bytes at a time: a byte a DOS path cannot carry is found
 // wherever it stands in a name, so the name is shown by its alias. And one
-// reader's directories one after another, each opened from the one before
-// where it can be: every listing is of the directory its path names.
+// reader's directories one after another, each opened from a directory it
+// holds, never through a link: every listing is of the directory its path
+// names, or of none.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "held_directories.h"
 #include "host_listing.h"
 #include "host_storage.h"
 #include "storage.h"
@@ -66,7 +68,8 @@ TEST(HostListing, ANameACannotCarryIsFoundWhereverTheByteStands) {
 }
 
 // Each step reads one path (relative to the tree) with the same reader,
-// after the steps before it, and shows what it listed, or "error".
+// after the steps before it, and shows what it listed, or "error"; once
+// with openat2 and once a name at a time, as on a kernel without it.
 TEST(HostListing, EachDirectoryReadAfterAnotherIsTheOneItsPathNames) {
   struct Step {
     const char* path;
@@ -74,42 +77,73 @@ TEST(HostListing, EachDirectoryReadAfterAnotherIsTheOneItsPathNames) {
     const char* remove = nullptr;  // removed after this step
   };
   const Step steps[] = {
-      {"top/link/a", "X"},       // through a link to real/
-      {"top/link/b", "Y"},       // a sibling: from real/a, real/b
-      {"top/link/a/x", ""},      // below a sibling of the one before
-      {"top/c", "Z"},            // two steps up from real/a/x is the decoy c
-      {"top/l2", "error"},       // a sibling that is a link: never followed
+      {"top/link/a", "error"},   // through a link: never followed
+      {"real/a", "X"},           //
+      {"real/b", "Y"},           // a sibling: from real, held
+      {"real/a/x", ""},          // below a sibling of the one before
+      {"top/c", "Z"},            //
+      {"top/l2", "error"},       // a sibling that is a link
+      {"top/link", "error"},     // and one that leads out of the tree
       {"top/c/z", ""},           // below the one read last
-      {"top/c/z/../../c", "Z"},  // a path that goes up
+      {"top/c/z/../../c", "error"},  // a path that goes up is no listing's
+      {"top/c/./z", "error"},        // nor one with a dot
       {"gone/d1", "", "gone/d1"},
       {"gone/d2", "W"},      // the one before was removed meanwhile
       {"top", "C,L2,LINK"},  // a parent of one read before
   };
-  temp_tree::TempTree tree({{'d', "real"},      {'d', "real/a"},         {'d', "real/a/x"},
-                            {'d', "real/b"},    {'d', "real/b/y"},       {'d', "top"},
-                            {'l', "top/link", "../real"},                {'d', "top/c"},
-                            {'d', "top/c/z"},   {'l', "top/l2", "c"},    {'d', "c"},
-                            {'d', "c/decoy"},   {'d', "gone"},           {'d', "gone/d1"},
-                            {'d', "gone/d2"},   {'d', "gone/d2/w"}});
-  host_listing::Reader reader;
-  host_listing::SystemPoints none;
-  host_listing::Listing listing;
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.path);
-    std::string listed;
-    if (reader.Read(tree.Path(step.path), none, listing) != 0) {
-      listed = "error";
-    } else {
-      for (const host_listing::Item& item : listing.items) {
-        if (!listed.empty()) listed += ",";
-        listed += listing.Presented(item);
+  for (const bool openat2 : {true, false}) {
+    SCOPED_TRACE(openat2 ? "openat2" : "a name at a time");
+    held_directories::UseOpenat2(openat2);
+    temp_tree::TempTree tree({{'d', "real"},      {'d', "real/a"},         {'d', "real/a/x"},
+                              {'d', "real/b"},    {'d', "real/b/y"},       {'d', "top"},
+                              {'l', "top/link", "../real"},                {'d', "top/c"},
+                              {'d', "top/c/z"},   {'l', "top/l2", "c"},    {'d', "c"},
+                              {'d', "c/decoy"},   {'d', "gone"},           {'d', "gone/d1"},
+                              {'d', "gone/d2"},   {'d', "gone/d2/w"}});
+    host_listing::Reader reader;
+    host_listing::SystemPoints none;
+    host_listing::Listing listing;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.path);
+      std::string listed;
+      if (reader.Read(tree.Path(step.path), none, listing) != 0) {
+        listed = "error";
+      } else {
+        for (const host_listing::Item& item : listing.items) {
+          if (!listed.empty()) listed += ",";
+          listed += listing.Presented(item);
+        }
+      }
+      EXPECT_EQ(listed, step.listed);
+      if (step.remove != nullptr) {
+        ASSERT_EQ(rmdir(tree.Path(step.remove).c_str()), 0);
       }
     }
-    EXPECT_EQ(listed, step.listed);
-    if (step.remove != nullptr) {
-      ASSERT_EQ(rmdir(tree.Path(step.remove).c_str()), 0);
-    }
   }
+  held_directories::UseOpenat2(true);
+}
+
+// A directory listed, then moved away and another put in its place: a
+// reading that expects the one listed finds nothing there; one expecting
+// nothing in particular reads what stands there now.
+TEST(HostListing, ADirectoryPutInThePlaceOfTheOneListedIsNotRead) {
+  temp_tree::TempTree tree({{'d', "top"}, {'d', "top/a"}, {'d', "top/a/mine"}, {'d', "other"},
+                            {'d', "other/theirs"}});
+  host_listing::Reader reader;
+  host_listing::SystemPoints none;
+  host_listing::Listing top, listing;
+  ASSERT_EQ(reader.Read(tree.Path("top"), none, top), 0);
+  ASSERT_EQ(top.items.size(), 1u);
+  const held_directories::Identity seen = top.IdentityOf(top.items[0]);
+  ASSERT_EQ(reader.Read(tree.Path("top/a"), none, listing, &seen), 0);
+  EXPECT_EQ(listing.items.size(), 1u);
+  ASSERT_EQ(rename(tree.Path("top/a").c_str(), tree.Path("moved").c_str()), 0);
+  ASSERT_EQ(rename(tree.Path("other").c_str(), tree.Path("top/a").c_str()), 0);
+  EXPECT_NE(reader.Read(tree.Path("top/a"), none, listing, &seen), 0);
+  EXPECT_TRUE(listing.items.empty());
+  ASSERT_EQ(reader.Read(tree.Path("top/a"), none, listing), 0);
+  ASSERT_EQ(listing.items.size(), 1u);
+  EXPECT_EQ(listing.Presented(listing.items[0]), "THEIRS");
 }
 
 }  // namespace

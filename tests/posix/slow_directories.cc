@@ -80,6 +80,22 @@ int Forward(const char* name, const char* path, int flags, va_list more) {
   return real[which](path, flags, mode);
 }
 
+// A path opened from the directory `dir`, judged by the whole of it.
+void WaitAt(int dir, const char* path, int flags) {
+  if (path == nullptr) return;
+  char whole[8192] = "";
+  if (path[0] != '/' && dir != AT_FDCWD) {
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+    const ssize_t length = readlink(link, whole, sizeof whole - 1);
+    whole[length > 0 ? length : 0] = 0;
+  }
+  strncat(whole, "/", sizeof whole - strlen(whole) - 1);
+  strncat(whole, path, sizeof whole - strlen(whole) - 1);
+  WaitIfSlow(whole, flags);
+  WaitAtGate(whole, flags);
+}
+
 using OpenAtCall = int (*)(int, const char*, int, ...);
 
 int ForwardAt(const char* name, int dir, const char* path, int flags, va_list more) {
@@ -88,17 +104,7 @@ int ForwardAt(const char* name, int dir, const char* path, int flags, va_list mo
   if (real[which] == nullptr) real[which] = reinterpret_cast<OpenAtCall>(dlsym(RTLD_NEXT, name));
   mode_t mode = 0;
   if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) mode = va_arg(more, mode_t);
-  char whole[8192] = "";
-  if (path != nullptr && path[0] != '/' && dir != AT_FDCWD) {
-    char link[64];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
-    const ssize_t length = readlink(link, whole, sizeof whole - 1);
-    whole[length > 0 ? length : 0] = 0;
-  }
-  if (path != nullptr) strncat(whole, "/", sizeof whole - strlen(whole) - 1);
-  if (path != nullptr) strncat(whole, path, sizeof whole - strlen(whole) - 1);
-  WaitIfSlow(path == nullptr ? nullptr : whole, flags);
-  WaitAtGate(path == nullptr ? nullptr : whole, flags);
+  WaitAt(dir, path, flags);
   return real[which](dir, path, flags, mode);
 }
 
@@ -134,4 +140,23 @@ extern "C" int openat64(int dir, const char* path, int flags, ...) {
   const int fd = ForwardAt("openat64", dir, path, flags, more);
   va_end(more);
   return fd;
+}
+
+// openat2 has no wrapper of its own in the C library: q makes the call
+// through syscall(), which is judged here as openat is.
+extern "C" long syscall(long number, ...) {
+  using SyscallCall = long (*)(long, ...);
+  static SyscallCall real = nullptr;
+  if (real == nullptr) real = reinterpret_cast<SyscallCall>(dlsym(RTLD_NEXT, "syscall"));
+  va_list more;
+  va_start(more, number);
+  long a[6];
+  for (long& each : a) each = va_arg(more, long);
+  va_end(more);
+#ifdef SYS_openat2
+  if (number == SYS_openat2) {
+    WaitAt(static_cast<int>(a[0]), reinterpret_cast<const char*>(a[1]), O_DIRECTORY);
+  }
+#endif
+  return real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
 }

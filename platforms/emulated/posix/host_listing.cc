@@ -237,32 +237,45 @@ bool SystemPoints::Is(std::string_view dir, std::string_view name) const {
 
 Reader::Reader() : buffer_(new char[kReadBytes]) {}
 
-Reader::~Reader() {
-  if (lastFd_ >= 0) close(lastFd_);
-}
+Reader::~Reader() = default;
 
-int16_t Reader::Read(const std::string& hostPath, const SystemPoints& system, Listing& listing) {
+// The directory is opened from the nearest directory this reader holds
+// (held_directories.h), most often its parent, read a moment ago: one name
+// to look up, where its whole path is eight or ten (a directory at depth 6
+// below /tmp/x/tree), and no link is followed on the way.
+int16_t Reader::Read(const std::string& hostPath, const SystemPoints& system, Listing& listing,
+                     const held_directories::Identity* expected) {
   listing.Clear();
   raw_.clear();
-  const int fd = OpenDirectory(hostPath);
+  const int fd = held_.Open(hostPath);
   opened.fetch_add(1, std::memory_order_relaxed);
   if (fd < 0) {
     listing.code = ResultOfErrno(errno);
     return listing.code;
   }
+  dotInode_ = 0;
   listing.code = ReadEntries(fd, listing);
-#ifdef __linux__
-  // The path first: should it find no memory, no directory is kept open
-  // under another's name.
-  if (lastFd_ >= 0) close(lastFd_);
-  lastFd_ = -1;
-  try {
-    lastPath_ = hostPath;
-  } catch (...) {
-    close(fd);
-    throw;
+  // Its own entry "." names the directory read: where that is the inode its
+  // parent's listing gave, it is the one listed and on its parent's device,
+  // and no stat is needed (one call a directory less, a quarter of the
+  // calls of a walk). Otherwise the stat tells.
+  if (expected != nullptr && expected->inode != 0 && dotInode_ == expected->inode) {
+    listing.device = expected->device;
+  } else {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || (expected != nullptr && !held_directories::IsExpected(st, *expected))) {
+      close(fd);
+      listing.Clear();
+      raw_.clear();
+      listing.code = ResultOfErrno(ENOENT);
+      return listing.code;
+    }
+    listing.device = static_cast<uint64_t>(st.st_dev);
   }
-  lastFd_ = fd;
+#ifdef __linux__
+  held_.Keep(hostPath, fd);
+#else
+  close(fd);
 #endif
   Present(hostPath, system, listing);
   return listing.code;
@@ -274,69 +287,43 @@ void Reader::PresentNames(const std::string& hostPath, const std::vector<std::st
   raw_.clear();
   for (const std::string& name : names) {
     const uint16_t length = static_cast<uint16_t>(name.size());
-    raw_.push_back(Raw{static_cast<uint32_t>(listing.arena.size()), length, length, true});
+    raw_.push_back(Raw{static_cast<uint32_t>(listing.arena.size()), length, length, true, 0});
     listing.arena.append(name);
   }
   Present(hostPath, system, listing);
 }
 
-// Opens `hostPath` as a directory. The kernel looks a path up name by name,
-// and a walk's next directory is most often a sibling of the one it read
-// last: from that one, "../NAME" is two names to look up where the whole
-// path is eight or ten (a directory at depth 6 below /tmp/x/tree). Paired
-// runs on the 200,000-directory tree, warm, one thread (bench/time_runs.cc,
-// 6 pairs): 2.59 s to 2.44 s, 0.93 of it, the system time that much less.
-// The one read last was opened without following a link, so its ".." is the
-// directory that listed it; only that one step up is taken, as a step
-// further up could leave a link that the path went through. What is not
-// found that way is opened by its whole path, which also gives the error to
-// report. O_NOFOLLOW: should the last name have turned into a link since it
-// was listed, it is not followed.
-int Reader::OpenDirectory(const std::string& hostPath) {
-  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-  if (lastFd_ >= 0) {
-    // The parent of the one read last, if it begins hostPath and is not "/":
-    // then "../" and the rest of hostPath are never more names to look up
-    // than the whole of it.
-    const size_t parent = lastPath_.rfind('/') + 1;
-    if (parent > 1 && parent < hostPath.size() &&
-        memcmp(lastPath_.data(), hostPath.data(), parent) == 0) {
-      relative_.assign("../");
-      relative_.append(hostPath, parent, std::string::npos);
-      const int fd = openat(lastFd_, relative_.c_str(), kFlags);
-      if (fd >= 0) return fd;
-    }
-  }
-  return open(hostPath.c_str(), kFlags);
-}
-
 // Reads the entries of the open directory `fd` into the arena and raw_: the
 // name, and whether the entry is a directory, from the entry's type, with a
 // stat only where the filesystem does not give one or the entry is a link.
-// On Linux the directory stays open, as the one read last; elsewhere it is
-// closed.
+// `fd` stays open.
 int16_t Reader::ReadEntries(int fd, Listing& listing) {
   int16_t code = 0;
-  auto add = [this, fd, &listing](const char* name, unsigned char type) {
-    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) return;
+  auto add = [this, fd, &listing](const char* name, unsigned char type, uint64_t inode) {
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) {
+      if (name[1] == 0) dotInode_ = inode;
+      return;
+    }
     bool directory = type == DT_DIR;
     bool link = type == DT_LNK;
     if (type == DT_UNKNOWN) {
       struct stat st;
       if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
       directory = S_ISDIR(st.st_mode);
+      inode = static_cast<uint64_t>(st.st_ino);
       link = S_ISLNK(st.st_mode);
     }
     // A link to a directory is a directory to match and to enter, as cd
-    // takes it; its listing is refused (O_NOFOLLOW), so no walk goes
-    // through it.
+    // takes it; its listing is refused (held_directories.h), so no walk
+    // goes through it.
     if (link) {
       struct stat st;
       directory = fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+      inode = directory ? static_cast<uint64_t>(st.st_ino) : 0;
     }
     const size_t length = strlen(name);
     raw_.push_back(Raw{static_cast<uint32_t>(listing.arena.size()), static_cast<uint16_t>(length),
-                       static_cast<uint16_t>(length), directory});
+                       static_cast<uint16_t>(length), directory, inode});
     listing.arena.append(name, length);
   };
 #ifdef __linux__
@@ -353,14 +340,18 @@ int16_t Reader::ReadEntries(int fd, Listing& listing) {
       const char* record = buffer_.get() + at;
       uint16_t length;
       memcpy(&length, record + 16, sizeof length);
-      add(record + 19, static_cast<unsigned char>(record[18]));
+      uint64_t inode;
+      memcpy(&inode, record, sizeof inode);
+      add(record + 19, static_cast<unsigned char>(record[18]), inode);
       at += length;
     }
   }
 #else
-  DIR* dir = fdopendir(fd);
+  // The caller keeps `fd`: the stream reads a copy of it.
+  const int copy = dup(fd);
+  DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr;
   if (dir == nullptr) {
-    close(fd);
+    if (copy >= 0) close(copy);
     return ResultOfErrno(errno);
   }
   for (;;) {
@@ -371,9 +362,9 @@ int16_t Reader::ReadEntries(int fd, Listing& listing) {
       break;
     }
 #ifdef _DIRENT_HAVE_D_TYPE
-    add(entry->d_name, entry->d_type);
+    add(entry->d_name, entry->d_type, static_cast<uint64_t>(entry->d_ino));
 #else
-    add(entry->d_name, DT_UNKNOWN);
+    add(entry->d_name, DT_UNKNOWN, static_cast<uint64_t>(entry->d_ino));
 #endif
   }
   closedir(dir);
@@ -463,6 +454,7 @@ void Reader::Present(const std::string& hostPath, const SystemPoints& system, Li
     item.hostLength = entry.length;
     item.presented = uppers_[keys_[i].index];
     item.presentedLength = entry.upperLength;
+    item.inode = entry.inode;
     item.attribute =
         AttributeOf(hostPath, system, mayHoldSystem,
                     std::string_view(arena.data() + entry.name, entry.length), entry.directory);
@@ -529,6 +521,7 @@ void Reader::PresentWithAliases(const std::string& hostPath, const SystemPoints&
       item.presented = uppers_[i];
     }
     item.presentedLength = static_cast<uint16_t>(presented[i].size());
+    item.inode = raw_[i].inode;
     item.attribute = AttributeOf(hostPath, system, mayHoldSystem, hostOf(i), raw_[i].directory);
   }
   for (uint32_t i : hostOrder) {

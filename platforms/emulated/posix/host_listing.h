@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "held_directories.h"
+
 namespace host_listing {
 
 constexpr uint8_t kHidden = 2;
@@ -45,6 +47,9 @@ struct Item {
   uint16_t hostLength;
   uint16_t presentedLength;
   uint8_t attribute;
+  // The inode the directory listed gave for it (for a link, the one it
+  // leads to): opening it later checks that it is still that one.
+  uint64_t inode;
 };
 
 struct Listing {
@@ -52,6 +57,7 @@ struct Listing {
   std::vector<Item> items;        // in presented order
   std::vector<uint32_t> aliased;  // items shown under an alias, in host order
   int16_t code = 0;               // 0, or the failure after what was read
+  uint64_t device = 0;            // of the directory listed
 
   std::string_view Host(const Item& item) const {
     return std::string_view(arena.data() + item.host, item.hostLength);
@@ -60,6 +66,10 @@ struct Listing {
     return std::string_view(arena.data() + item.presented, item.presentedLength);
   }
   static bool IsDirectory(const Item& item) { return (item.attribute & kDirectory) != 0; }
+  // What this listing saw of `item`, for opening it.
+  held_directories::Identity IdentityOf(const Item& item) const {
+    return held_directories::Identity{device, item.inode};
+  }
   void Clear();
   // The bytes it holds, as the read-ahead counts its buffer.
   size_t Bytes() const { return arena.size() + items.size() * sizeof(Item); }
@@ -89,7 +99,13 @@ class Reader {
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
   // Reads `hostPath` into `listing` (cleared first); returns listing.code.
-  int16_t Read(const std::string& hostPath, const SystemPoints& system, Listing& listing);
+  // With `expected`, a directory that is not the one described reads as
+  // not found.
+  int16_t Read(const std::string& hostPath, const SystemPoints& system, Listing& listing,
+               const held_directories::Identity* expected = nullptr);
+  // Closes the directories it holds: a tree changed since they were read
+  // is read afresh (for the tests).
+  void Forget() { held_.Clear(); }
   // Presents `names`, directories of `hostPath`, as a reading of it would
   // show them, without asking the host: for the tests of the presentation.
   void PresentNames(const std::string& hostPath, const std::vector<std::string>& names,
@@ -101,12 +117,12 @@ class Reader {
     uint16_t length;
     uint16_t upperLength;  // of the presented form, which folding may change
     bool directory;
+    uint64_t inode;
   };
   struct Key {
     uint64_t prefix;  // the first 8 presented bytes, most significant first
     uint32_t index;
   };
-  int OpenDirectory(const std::string& hostPath);
   int16_t ReadEntries(int fd, Listing& listing);
   void Present(const std::string& hostPath, const SystemPoints& system, Listing& listing);
   void PresentWithAliases(const std::string& hostPath, const SystemPoints& system,
@@ -114,10 +130,10 @@ class Reader {
   uint8_t AttributeOf(const std::string& hostPath, const SystemPoints& system, bool mayHoldSystem,
                       std::string_view host, bool directory) const;
 
-  // The directory read last, kept open: the next one is opened from it.
-  int lastFd_ = -1;
-  std::string lastPath_;
-  std::string relative_;
+  // The directories read last, kept open: the next one is opened from
+  // its parent among them.
+  held_directories::Cache held_;
+  uint64_t dotInode_ = 0;  // what the directory read last says of itself
   // getdents64's. Left uninitialised: a page of it takes memory only once
   // the kernel writes a directory's entries there, and most directories
   // fill one page; every thread that reads ahead has one.

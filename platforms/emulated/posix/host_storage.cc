@@ -151,7 +151,8 @@ class HostStorage {
   int Holding(const std::string& hostPath, std::vector<std::string>& rest) const;
   bool Present(int drive, const std::vector<std::string>& hostNames, storage::Components& out);
   int16_t Resolve(int drive, const storage::Components& dir, std::string& hostPath,
-                  std::string* presentedPath = nullptr);
+                  std::string* presentedPath = nullptr,
+                  held_directories::Identity* identity = nullptr);
   int16_t Lookup(int drive, const storage::Components& dir, std::string_view typed,
                  std::string& presented, bool& isDirectory);
   int16_t List(int drive, const storage::Components& dir, std::vector<storage::Entry>& out);
@@ -273,6 +274,7 @@ bool HostStorage::Configure(const char* spec, std::string& error) {
     if (!root.empty()) rootList.push_back(root);
   }
   system_.Set(system_mounts::PassedOverPoints(mountTable_, rootList));
+  held_directories::SetRoots(rootList);
   walk_.SetWorkers(read_ahead::WorkersWanted());
   return true;
 }
@@ -347,7 +349,7 @@ bool HostStorage::FromPlace(const Place& place, const Listing* listing, int driv
 }
 
 int16_t HostStorage::Resolve(int drive, const storage::Components& dir, std::string& hostPath,
-                             std::string* presentedPath) {
+                             std::string* presentedPath, held_directories::Identity* identity) {
   const std::string& root = Root(drive);
   if (root.empty()) return kInvalidDrive;
   // Start from the longest beginning of the path that a known place holds.
@@ -365,6 +367,10 @@ int16_t HostStorage::Resolve(int drive, const storage::Components& dir, std::str
   consider(walk_.Next());
   for (const Place& chain : chains_) consider(&chain);
   hostPath = from != nullptr ? HostPrefix(*from, known) : root;
+  if (identity != nullptr) {
+    *identity = from != nullptr && known == Depth(*from) ? from->identity
+                                                         : held_directories::Identity();
+  }
   if (presentedPath != nullptr) {
     presentedPath->clear();
     for (size_t i = 0; i < known; ++i) {
@@ -379,10 +385,12 @@ int16_t HostStorage::Resolve(int drive, const storage::Components& dir, std::str
     const Item* entry = listing.Match(dir[i]);
     std::string host, presented;
     bool isDirectory = false;
+    if (identity != nullptr) *identity = held_directories::Identity();
     if (entry != nullptr) {
       if (!Listing::IsDirectory(*entry)) return kPathNotFound;
       host = listing.Host(*entry);
       presented = listing.Presented(*entry);
+      if (identity != nullptr) *identity = listing.IdentityOf(*entry);
     } else if (!Unreadable(listing) ||
                !PassThrough(hostPath, dir[i], host, presented, isDirectory) || !isDirectory) {
       return IsCritical(listing.code) ? listing.code : kPathNotFound;
@@ -444,23 +452,26 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
     last_.host = root;
     last_.rootLength = root.size();
     last_.derived = true;
+    last_.identity = held_directories::Identity();
     walk_.Begin(drive, root);
   } else if (vouched || walk_.Expect(drive, dir)) {
     walk_.Take(reader_, lastListing_, last_);
   } else {
     std::string hostPath;
     std::string presented;
-    const int16_t code = Resolve(drive, dir, hostPath, &presented);
+    held_directories::Identity identity;
+    const int16_t code = Resolve(drive, dir, hostPath, &presented, &identity);
     if (code != 0) {
       out.clear();
       return code;
     }
-    reader_.Read(hostPath, system_, lastListing_);
+    reader_.Read(hostPath, system_, lastListing_, &identity);
     last_.drive = drive;
     last_.presented = std::move(presented);
     last_.host = std::move(hostPath);
     last_.rootLength = root.size();
     last_.derived = false;
+    last_.identity = identity;
     // A walk's listing that no walk expected begins a walk of its own below
     // the root (one that widens outward from where the person stands): what
     // an abandoned walk still expected is forgotten, as at a root.
@@ -546,7 +557,7 @@ void HostStorage::Queued(int drive, std::string_view parent, std::string_view na
   queuedFrom_ = at + 1;
   if (recording_) queued_.back() = JoinHost(last_.host, lastListing_.Host(items[at]));
   walk_.Queued(last_, listingsMade_, lastListing_.Host(items[at]),
-               lastListing_.Presented(items[at]));
+               lastListing_.Presented(items[at]), lastListing_.IdentityOf(items[at]));
 }
 
 bool HostStorage::Present(int drive, const std::vector<std::string>& hostNames,
@@ -582,7 +593,7 @@ bool HostStorage::Present(int drive, const std::vector<std::string>& hostNames,
     hostPath = std::move(childPath);
     out.push_back(std::move(presented));
   }
-  chains_.push_back(Place{drive, presentedPath, hostPath, root.size()});
+  chains_.push_back(Place{drive, presentedPath, hostPath, root.size(), false, {}});
   return true;
 }
 
@@ -594,6 +605,7 @@ void HostStorage::Forget() {
   chains_.clear();
   last_ = Place();
   lastListing_.Clear();
+  reader_.Forget();
 }
 
 HostStorage& Storage() {

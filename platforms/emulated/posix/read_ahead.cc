@@ -173,7 +173,7 @@ void Walk::Begin(int drive, const std::string& rootHost) {
 }
 
 void Walk::Queued(const Place& parent, uint64_t listing, std::string_view host,
-                  std::string_view shown) {
+                  std::string_view shown, const held_directories::Identity& seen) {
   std::unique_lock<std::mutex> lock = Lock();
   if (parent.drive != drive_ || drive_ == 0) return;
   if (parents_.empty() || listing != parentListing_) {
@@ -183,7 +183,7 @@ void Walk::Queued(const Place& parent, uint64_t listing, std::string_view host,
       parentListing_ = UINT64_MAX;
       return;
     }
-    AddParent(parent.host, parent.presented, parent.derived);
+    AddParent(parent.host, parent.presented, parent.derived, seen.device);
     parentListing_ = listing;
   }
   const bool aliased = !IsUpperOf(shown, host);
@@ -193,6 +193,8 @@ void Walk::Queued(const Place& parent, uint64_t listing, std::string_view host,
   Node node;
   node.bytes = static_cast<uint32_t>(names_.Add(host, aliased ? shown : std::string_view()));
   node.hostLength = static_cast<uint16_t>(host.size());
+  node.inodeLow = static_cast<uint32_t>(seen.inode);
+  node.inodeHigh = static_cast<uint32_t>(seen.inode >> 32);
   node.parent = static_cast<uint32_t>(firstParent_ + parents_.size() - 1);
   node.aliasLength = aliased ? static_cast<uint8_t>(shown.size()) : 0;
   nodes_.push_back(node);
@@ -317,7 +319,7 @@ void Walk::Take(host_listing::Reader& reader, host_listing::Listing& listing, Pl
     claim_ = std::max(claim_, first_ + 1);
     if (recording_) recorded_.push_back(place.host);
     if (lock.owns_lock()) lock.unlock();
-    reader.Read(place.host, system_, listing);
+    reader.Read(place.host, system_, listing, &place.identity);
     if (lock.mutex() != nullptr) lock.lock();
   } else {
     Claimed& read = ClaimOf(first_);
@@ -411,6 +413,7 @@ void Walk::Work() {
     // The path, too, takes memory, and a thread that finds none must end
     // as below: an exception that left this function would end the process.
     bool read = true;
+    const held_directories::Identity identity = IdentityOf(node);
     try {
       HostOf(node, claimParent_, path);
       if (recording_) recorded_.push_back(path);
@@ -420,7 +423,7 @@ void Walk::Work() {
     if (read) {
       lock.unlock();
       try {
-        reader.Read(path, system_, slots_[slot]);
+        reader.Read(path, system_, slots_[slot], &identity);
       } catch (const std::bad_alloc&) {
         read = false;
       }
@@ -470,8 +473,10 @@ void Walk::Forget() {
   drive_ = 0;
 }
 
-uint64_t Walk::AddParent(std::string_view host, std::string_view presented, bool derived) {
+uint64_t Walk::AddParent(std::string_view host, std::string_view presented, bool derived,
+                         uint64_t device) {
   Parent parent;
+  parent.device = device;
   size_t shared = 0;
   if (!parents_.empty()) {
     shared = SharedPrefix(host, lastParentHost_);
@@ -533,6 +538,11 @@ const std::string& Walk::ParentHost(uint64_t number, Decoded& decoded) const {
   }
   decoded.number = number;
   return decoded.host;
+}
+
+held_directories::Identity Walk::IdentityOf(const Node& node) const {
+  return held_directories::Identity{parents_[node.parent - firstParent_].device,
+                                    (static_cast<uint64_t>(node.inodeHigh) << 32) | node.inodeLow};
 }
 
 void Walk::HostOf(const Node& node, Decoded& decoded, std::string& out) const {
@@ -603,6 +613,7 @@ const Place& Walk::HeadPlace() {
     head_.rootLength = rootLength_;
     HostOf(node, headParent_, head_.host);
     PresentedOf(node, head_.presented);
+    head_.identity = IdentityOf(node);
     headNumber_ = first_;
   }
   return head_;

@@ -45,6 +45,9 @@ struct Place {
   std::string host;       // absolute host path
   size_t rootLength = 0;  // the drive's root is the first rootLength bytes of host
   bool derived = false;   // presented = host below the root, upper-cased, "\" for "/"
+  // What the listing that named it saw of it (nothing for a root or a
+  // directory named by its path alone).
+  held_directories::Identity identity;
 };
 
 // Threads that reading ahead may use here: `first` when the walk begins,
@@ -79,10 +82,11 @@ class Walk {
   // begin, and what was expected before is forgotten.
   void Begin(int drive, const std::string& rootHost);
 
-  // The walk queued the entry `host` (shown as `shown`) of the directory
-  // `parent`, listed as listing number `listing` of the storage: it now
-  // expects it after all it expected before.
-  void Queued(const Place& parent, uint64_t listing, std::string_view host, std::string_view shown);
+  // The walk queued the entry `host` (shown as `shown`, seen as `seen`) of
+  // the directory `parent`, listed as listing number `listing` of the
+  // storage: it now expects it after all it expected before.
+  void Queued(const Place& parent, uint64_t listing, std::string_view host, std::string_view shown,
+              const held_directories::Identity& seen);
 
   // True when `dir` (or the presented path `path`) is the directory the walk
   // expects next, or one a little further on, in which case those before it
@@ -116,12 +120,15 @@ class Walk {
   // tree, warm, four threads: a window of 32 was 3.2 times slower than 256,
   // the threads idle while it refilled.
   static constexpr uint64_t kWindow = 256;
-  // 12 bytes a waiting directory: the walk holds a whole level of them (at
-  // 16 bytes, 1.5 MiB of the 200,000-directory walk's peak).
+  // 20 bytes a waiting directory: the walk holds a whole level of them (at
+  // 16 bytes, 1.5 MiB of the 200,000-directory walk's peak). The inode, in
+  // two halves, keeps the record 4-byte aligned.
   struct Node {
     uint32_t bytes;   // the low 32 bits of its offset in names_ (see NameOf): the host
                       // name, then the alias if any
     uint32_t parent;  // number of its parent's record
+    uint32_t inodeLow;  // as its parent's listing saw it
+    uint32_t inodeHigh;
     uint16_t hostLength;
     uint8_t aliasLength;  // 0: shown as the host name upper-cased
   };
@@ -147,6 +154,7 @@ class Walk {
     uint32_t shared;  // bytes of the host path that the parent before has too
     uint16_t presentedLength;
     bool derived;  // presented path = host path below the root, upper-cased, "\" for "/"
+    uint64_t device;  // its own, as its listing found it
   };
   // The host path of one parent, made from the one before it: parents are
   // asked for in the order they were added, so each step adds one parent's
@@ -193,7 +201,9 @@ class Walk {
   void StartWorkers(unsigned count);
   bool CanClaim() const;
   void Forget();  // mutex held
-  uint64_t AddParent(std::string_view host, std::string_view presented, bool derived);
+  uint64_t AddParent(std::string_view host, std::string_view presented, bool derived,
+                     uint64_t device);
+  held_directories::Identity IdentityOf(const Node& node) const;
   void DropFront();  // mutex held
   void ReleaseUnused();
   void HostOf(const Node& node, Decoded& decoded, std::string& out) const;

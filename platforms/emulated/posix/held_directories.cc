@@ -1,0 +1,198 @@
+// Opening host directories from held descriptors, refusing links.
+#include "held_directories.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#ifdef __linux__
+#include <linux/openat2.h>
+#endif
+
+namespace held_directories {
+namespace {
+
+constexpr int kReadFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// A directory passed through on the way needs only the right to pass it,
+// not to read it (mode --x), as a lookup by path does.
+constexpr int kPassFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+std::atomic<bool> openat2Known{true};
+
+struct Root {
+  std::string path;
+  int fd;
+};
+std::vector<Root> roots;
+int slashFd = -1;
+
+// Whether `path` is `dir` or below it.
+bool Holds(std::string_view dir, std::string_view path) {
+  if (path.size() < dir.size() || path.compare(0, dir.size(), dir) != 0) return false;
+  return path.size() == dir.size() || dir.back() == '/' || path[dir.size()] == '/';
+}
+
+// What of `path` lies below `dir`, which holds it.
+std::string_view Below(std::string_view dir, std::string_view path) {
+  std::string_view rest = path.substr(dir.size());
+  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+  return rest;
+}
+
+// Names a listing gave: none empty, none "." or "..". A path that goes up
+// or stands still on the way is none of a walk's, and openat2 and the walk
+// a name at a time would each take it their own way.
+bool PlainNames(std::string_view relative) {
+  for (size_t at = 0; at <= relative.size();) {
+    size_t end = relative.find('/', at);
+    if (end == std::string_view::npos) end = relative.size();
+    const std::string_view name = relative.substr(at, end - at);
+    if (name.empty() || name == "." || name == "..") return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+int OneNameAtATime(int anchor, std::string_view relative) {
+  int fd = anchor;
+  std::string name;
+  while (true) {
+    const size_t slash = relative.find('/');
+    name.assign(relative.substr(0, slash));
+    const bool last = slash == std::string_view::npos;
+    const int next = openat(fd, name.c_str(), last ? kReadFlags : kPassFlags);
+    const int error = errno;
+    if (fd != anchor) close(fd);
+    if (next < 0) {
+      // A link met on the way, opened as itself (O_PATH), is refused as
+      // the last name's would be.
+      errno = error == ENOTDIR || error == ELOOP ? ELOOP : error;
+      return -1;
+    }
+    if (last) return next;
+    fd = next;
+    relative.remove_prefix(slash + 1);
+  }
+}
+
+}  // namespace
+
+void SetRoots(const std::vector<std::string>& paths) {
+  for (const Root& root : roots) close(root.fd);
+  roots.clear();
+  if (slashFd < 0) slashFd = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (const std::string& path : paths) {
+    // A root is the person's own choice, made real when it was read: taken
+    // as it stands now, once.
+    const int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) roots.push_back(Root{path, fd});
+  }
+}
+
+void UseOpenat2(bool use) { openat2Known.store(use); }
+
+int OpenBelow(int anchor, std::string_view relative) {
+  if (relative.empty()) return openat(anchor, ".", kReadFlags);
+  if (!PlainNames(relative)) {
+    errno = ENOENT;
+    return -1;
+  }
+#if defined(__linux__) && defined(SYS_openat2)
+  if (openat2Known.load(std::memory_order_relaxed)) {
+    struct open_how how;
+    memset(&how, 0, sizeof how);
+    how.flags = kReadFlags;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const std::string path(relative);
+    const long fd = syscall(SYS_openat2, anchor, path.c_str(), &how, sizeof how);
+    if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+    openat2Known.store(false);  // a kernel before 5.6
+  }
+#endif
+  return OneNameAtATime(anchor, relative);
+}
+
+// Another filesystem mounted there, or a btrfs subvolume, shows its own
+// root's numbers, not those its parent's listing gave: only someone who may
+// mount makes the one, and the other is a directory made in place, so a
+// directory of another device than its parent's is taken as the place the
+// listing named. On the same device the inode must be the listed one: a
+// directory moved there since is not what was listed.
+bool IsExpected(const struct stat& st, const Identity& expected) {
+  if (expected.inode == 0) return true;
+  if (st.st_ino == expected.inode) return true;
+  return expected.device != 0 && static_cast<uint64_t>(st.st_dev) != expected.device;
+}
+
+int Cache::Open(const std::string& path) {
+  // The nearest holder: a directory held, else the root below which it
+  // lies. A directory held is not its own holder: what stands at its path
+  // now is read, not the directory that stood there once.
+  int anchor = -1;
+  size_t anchorLength = 0;
+  Held* used = nullptr;
+  for (Held& held : held_) {
+    if (held.path.size() >= anchorLength && held.path.size() < path.size() &&
+        Holds(held.path, path)) {
+      anchor = held.fd;
+      anchorLength = held.path.size();
+      used = &held;
+    }
+  }
+  if (used == nullptr) {
+    for (const Root& root : roots) {
+      if (root.path.size() >= anchorLength && Holds(root.path, path)) {
+        anchor = root.fd;
+        anchorLength = root.path.size();
+      }
+    }
+  } else {
+    used->used = ++clock_;
+  }
+  if (anchor < 0) {
+    if (slashFd < 0) slashFd = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    anchor = slashFd;
+    anchorLength = 1;
+  }
+  return OpenBelow(anchor, Below(std::string_view(path).substr(0, anchorLength), path));
+}
+
+void Cache::Keep(const std::string& path, int fd) {
+  for (Held& held : held_) {
+    if (held.path == path) {
+      close(held.fd);
+      held.fd = fd;
+      held.used = ++clock_;
+      return;
+    }
+  }
+  if (held_.size() < kHeld) {
+    try {
+      held_.push_back(Held{path, fd, ++clock_});
+    } catch (...) {
+      close(fd);
+      throw;
+    }
+    return;
+  }
+  Held* oldest = &held_[0];
+  for (Held& held : held_) {
+    if (held.used < oldest->used) oldest = &held;
+  }
+  oldest->path = path;
+  close(oldest->fd);
+  oldest->fd = fd;
+  oldest->used = ++clock_;
+}
+
+void Cache::Clear() {
+  for (const Held& held : held_) close(held.fd);
+  held_.clear();
+}
+
+}  // namespace held_directories

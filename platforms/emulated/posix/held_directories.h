@@ -1,0 +1,71 @@
+// Host directories opened only from directories already held: each step is
+// taken from a descriptor, no link is followed on the way, and what was
+// opened is checked to be the directory a listing saw. A tree that someone
+// changes while q walks it can then give an empty listing, never one of a
+// place outside it.
+//
+// Contract: the roots are set once, before any Cache opens anything, and
+// only read afterwards, from any thread. A Cache serves one thread.
+#pragma once
+
+#include <stdint.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace held_directories {
+
+// What a listing saw of a directory: the device of the directory that
+// listed it and its inode there (0: unknown, nothing is checked).
+struct Identity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+// Opens each drive root (absolute real paths), closing those held before;
+// a path below none of them is opened from "/".
+void SetRoots(const std::vector<std::string>& roots);
+
+// Opens `relative` ("name/name/...", no "." or "..") below the directory
+// `anchor` to read, following no link in any name: -1 with errno (ELOOP for
+// a link) when it cannot. For the tests, UseOpenat2(false) takes the way of
+// kernels without openat2, one name at a time.
+int OpenBelow(int anchor, std::string_view relative);
+void UseOpenat2(bool use);
+
+// Whether the directory whose fstat is `st` is the one `expected` describes.
+bool IsExpected(const struct stat& st, const Identity& expected);
+
+// The directories one reader holds open, a few, the most recently used kept:
+// a walk's next directory is most often a child of one read a moment ago,
+// and is then opened by its one name from that one's descriptor.
+class Cache {
+ public:
+  Cache() = default;
+  ~Cache() { Clear(); }
+  Cache(const Cache&) = delete;
+  Cache& operator=(const Cache&) = delete;
+
+  // Opens the directory at the absolute host path `path` from the nearest
+  // directory held (or root) that holds it, as OpenBelow does.
+  int Open(const std::string& path);
+  // Keeps `fd`, the directory at `path` just read, as one to open from;
+  // the cache closes it in time.
+  void Keep(const std::string& path, int fd);
+  void Clear();
+
+ private:
+  struct Held {
+    std::string path;
+    int fd = -1;
+    uint64_t used = 0;
+  };
+  static constexpr size_t kHeld = 16;
+  std::vector<Held> held_;
+  uint64_t clock_ = 0;
+};
+
+}  // namespace held_directories
