@@ -143,14 +143,16 @@ extern "C" int openat64(int dir, const char* path, int flags, ...) {
 }
 
 // openat2 has no wrapper of its own in the C library: q makes the call
-// through syscall(), which is judged here as openat is.
+// through syscall(), which is judged here as openat is. q's calls take at
+// most four arguments; five are passed on, all that come in registers, so
+// that none is read from a caller's stack that holds none.
 extern "C" long syscall(long number, ...) {
   using SyscallCall = long (*)(long, ...);
   static SyscallCall real = nullptr;
   if (real == nullptr) real = reinterpret_cast<SyscallCall>(dlsym(RTLD_NEXT, "syscall"));
   va_list more;
   va_start(more, number);
-  long a[6];
+  long a[5];
   for (long& each : a) each = va_arg(more, long);
   va_end(more);
 #ifdef SYS_openat2
@@ -158,5 +160,5 @@ extern "C" long syscall(long number, ...) {
     WaitAt(static_cast<int>(a[0]), reinterpret_cast<const char*>(a[1]), O_DIRECTORY);
   }
 #endif
-  return real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+  return real(number, a[0], a[1], a[2], a[3], a[4]);
 }
