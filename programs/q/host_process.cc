@@ -137,16 +137,21 @@ int GoBack() {
   EnterTyped(previous);
 }
 
+// The help names the drives; nothing below a drive's root is read.
 int ShowHelpScreen() {
   std::string error;
   if (!host_storage::ConfigureDrives(getenv("Q_DRIVES"), error)) {
     TellPerson(error);
     return 2;
   }
-  machine::Reset();
-  start.helpShown = true;
-  LearnLastDrive();
-  ShowHelp();
+  host_ends::ShowLinuxHelp();
+}
+
+// "?", "/?", "/H" or "/HELP" alone, which ask the DOS program for its help.
+bool AsksForHelp(const std::vector<std::string>& operands) {
+  if (operands.size() != 1) return false;
+  const std::string tail = host_texts::CommandTail(operands);
+  return tail == "?" || tail == "/?" || tail == "/H" || tail == "/HELP";
 }
 
 // The text of `--init SHELL`: a line that names this very program, then the
@@ -219,7 +224,6 @@ int main(int argc, char** argv) {
       return 0;
     }
     case host_options::Action::kHelp:
-      return ShowHelpScreen();
     case host_options::Action::kBack:
     case host_options::Action::kRun:
     case host_options::Action::kList:
@@ -242,9 +246,17 @@ int main(int argc, char** argv) {
   const std::string orderText = order != nullptr ? order : "";
   if (orderText == "dos") {
     start.searchPlan = SearchPlan::kDriveByDrive;
+    start.dosManners = true;
   } else if (!orderText.empty() && orderText != "near") {
     TellPerson("Q_ORDER=" + orderText + ": the orders are near (the default) and dos");
     return 2;
+  }
+  // The DOS program's help words give its own screen where its ways are
+  // asked for; elsewhere they give the help of a Linux command, as -h does.
+  if (request.action == host_options::Action::kHelp ||
+      (!start.dosManners && request.action == host_options::Action::kRun &&
+       AsksForHelp(request.operands))) {
+    return ShowHelpScreen();
   }
   if (!StartWhereTheProcessStands()) return 2;
   if (listing) match_list::Start(request.listing, startedAt);

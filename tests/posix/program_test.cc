@@ -284,8 +284,7 @@ TEST_F(Program, WithoutATerminalTheWalkSeesNoKeyAndAnEndedInputEndsTheOffer) {
   std::string out;
   EXPECT_TRUE(Run(offer, &out, nullptr, 1));
   EXPECT_EQ(out,
-            " \nMultiple Directory Search\nPress `C' to continue search, any other key to "
-            "end\n \n" +
+            " \nMultiple Directory Search\nc: next   Enter or y: go there   Esc or q: stay\n \n" +
                 tree_.Path("c/usr/share/applications") + ">");
   EXPECT_EQ(EndedIn(), "");  // the shell stays
 }
@@ -352,7 +351,7 @@ TEST_F(Program, OutputThatCannotBeDeliveredChangesNoOutcome) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Launch launch = Q(c.arguments);
-    launch.input = "x";  // any key but C takes the offer
+    launch.input = "y";  // takes the offer
     launch.outputTo = c.outputTo;
     launch.closed = c.closed;
     QProcess q(launch);
@@ -619,9 +618,13 @@ TEST_F(Program, ReadsOptionsAndTypedPathsAsALinuxCommandDoes) {
   };
   // clang-format off
   const Case cases[] = {
-      {"help", {"--help"}, {}, "c/home/user", 0, " \nQ - goes", "", "-"},
-      {"help, short", {"-h"}, {}, "c/home/user", 0, " \nQ - goes", "", "-"},
-      {"help before a bad option", {"--help", "-x"}, {}, "c/home/user", 0, " \nQ - goes", "", "-"},
+      {"help", {"--help"}, {}, "c/home/user", 0, "Usage: q ", "", "-"},
+      {"help, short", {"-h"}, {}, "c/home/user", 0, "Usage: q ", "", "-"},
+      {"help before a bad option", {"--help", "-x"}, {}, "c/home/user", 0, "Usage: q ", "", "-"},
+      {"the DOS help word is the host's help", {"/?"}, {}, "c/home/user", 0, "Usage: q ", "", "-"},
+      {"the DOS help word, any case", {"/Help"}, {}, "c/home/user", 0, "Usage: q ", "", "-"},
+      {"the DOS help with the DOS program's ways", {"/HELP"}, {{"Q_ORDER", "dos"}}, "c/home/user", 0, " \nQ - goes", "", "c/home/user"},
+      {"--help with the DOS program's ways", {"--help"}, {{"Q_ORDER", "dos"}}, "c/home/user", 0, "Usage: q ", "", "-"},
       {"version", {"--version"}, {}, "c/home/user", 0, "q-chdir ", "", "-"},
       {"an unknown option", {"-x"}, {}, "c/home/user", 2, "", "q: unknown option -x", "-"},
       {"a bad option first", {"-x", "--help"}, {}, "c/home/user", 2, "", "q: unknown option", "-"},
@@ -632,6 +635,8 @@ TEST_F(Program, ReadsOptionsAndTypedPathsAsALinuxCommandDoes) {
       {"a hit", {"documents"}, {}, "c/home/user", 0, "", "", "c/home/user/Documents"},
       {"a miss", {"nowhere"}, {}, "c/home/user", 1, "", "q: no directory found for nowhere\n", "c/home/user"},
       {"a miss of one part ends where the run began", {"usr", "nothing"}, {}, "c/home/user", 1, "", "q: no directory found for nothing\n", "c/home/user"},
+      {"a miss in a path names the part as typed", {"usr/Nothing"}, {}, "c/home/user", 1, "", "q: no directory found for Nothing\n", "c/home/user"},
+      {"a miss in a DOS path names the part as typed", {"usr\\No where"}, {}, "c/home/user", 1, "", "q: no directory found for No where\n", "c/home/user"},
       {"drive by drive, a miss of one part leaves the parts before it entered", {"usr", "nothing"}, {{"Q_ORDER", "dos"}}, "c/home/user", 1, "", "q: no directory found for nothing\n", "c/usr"},
       {"an order that is neither near nor dos", {"usr"}, {{"Q_ORDER", "nearest"}}, "c/home/user", 2, "", "q: Q_ORDER=nearest: the orders are near (the default) and dos\n", "-"},
       {"no such drive", {"x:"}, {}, "c/home/user", 1, "", "q: no drive X:\n", "c/home/user"},
@@ -798,7 +803,7 @@ TEST_F(Program, AnOfferNamesTheHostPathWhole) {
   const std::string deep = y + "/target";
   for (const std::string& dir : {x, y, deep}) tree_.Add({'d', dir});
   Launch launch = Q({"targ", "/a"});
-  launch.input = "x";
+  launch.input = "\n";
   std::string out;
   EXPECT_TRUE(Run(launch, &out));
   EXPECT_NE(out.find("\n" + tree_.Path(deep) + "> \n"), std::string::npos) << out;

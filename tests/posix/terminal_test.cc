@@ -22,9 +22,13 @@ namespace {
 using q_process::Launch;
 using q_process::QProcess;
 
+// The /A banner with the host's answers, and with the DOS program's
+// (Q_ORDER=dos), whose stopped walk also writes a line of its own.
 const std::string kBanner =
+    " \nMultiple Directory Search\nc: next   Enter or y: go there   Esc or q: stay\n \n";
+const std::string kDosBanner =
     " \nMultiple Directory Search\nPress `C' to continue search, any other key to end\n \n";
-const std::string kAborted = "Directory Search Aborted\n";
+const std::string kDosAborted = "Directory Search Aborted\n";
 
 // DEEPDOC is found only by the walk, two levels below C's root; q starts in
 // C:\UTIL. Below C a chain of sixteen directories named slow is slow to
@@ -57,12 +61,15 @@ class Terminal : public testing::Test {
   temp_tree::TempTree tree_;
 };
 
+// A stopped walk says so once, on standard error; the DOS program's ways
+// write its own line on standard output too.
 TEST_F(Terminal, AnEscTypedBeforeTheWalkAbortsItAndNoOtherKeyDoes) {
   struct Case {
     const char* name;
     const char* typed;
     bool aborted;
     const char* givenBack;  // to the shell: what was typed and not used
+    bool dos = false;
   };
   const Case cases[] = {
       {"nothing", "", false, ""},
@@ -75,16 +82,18 @@ TEST_F(Terminal, AnEscTypedBeforeTheWalkAbortsItAndNoOtherKeyDoes) {
       {"cursor up", "\x1b[A", false, "\x1b[A"},
       // Typed before q made the terminal raw, Enter came through as LF.
       {"a command typed ahead", "cd /tmp\r", false, "cd /tmp\n"},
+      {"Esc, the DOS program's ways", "\x1b", true, "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Launch launch = Q({"nowhere"});
     launch.typedBefore = c.typed;
+    if (c.dos) launch.environment["Q_ORDER"] = "dos";
     QProcess q(launch);
     const q_process::Ending ending = q.Wait();
     EXPECT_TRUE(ending.exited);
     EXPECT_EQ(ending.code, 1);  // found nowhere, or stopped
-    EXPECT_EQ(q.out(), c.aborted ? kAborted : "");
+    EXPECT_EQ(q.out(), c.aborted && c.dos ? kDosAborted : "");
     EXPECT_EQ(q.err(), c.aborted ? "q: search stopped\n" : "q: no directory found for nowhere\n");
     auto handOff = q_process::ReadHandOff(HandOffFile());
     ASSERT_TRUE(handOff);
@@ -110,6 +119,9 @@ TEST_F(Terminal, KeysGivenBackToTheTerminalAreNotHandedOverToo) {
   EXPECT_EQ(handOff->typedAhead, "");
 }
 
+// A Linux user's answers: c or n goes on, Enter or y enters, Esc, q or
+// Ctrl-D stays (status 1), any other key is no answer yet. With the DOS
+// program's ways C goes on and any other key enters.
 TEST_F(Terminal, OneKeyAnswersAnOfferWithoutEcho) {
   struct Case {
     const char* name;
@@ -117,23 +129,39 @@ TEST_F(Terminal, OneKeyAnswersAnOfferWithoutEcho) {
     int status;
     const char* ends;  // "" the shell stays where it was
     const char* out;   // after the offer
+    bool dos = false;
   };
   const Case cases[] = {
       {"c goes on past the only match", "c", 1, "c/util", " \n"},
       {"C goes on", "C", 1, "c/util", " \n"},
-      {"c, then Esc during the walk", "c\x1b", 1, "c/util", " \nDirectory Search Aborted\n"},
-      {"x enters", "x", 0, "c/a/b/deepdoc", " \n"},
+      {"n goes on", "n", 1, "c/util", " \n"},
+      {"c, then Esc during the walk", "c\x1b", 1, "c/util", " \n"},
+      {"Enter enters", "\r", 0, "c/a/b/deepdoc", " \n"},
+      {"y enters", "y", 0, "c/a/b/deepdoc", " \n"},
+      {"Y enters", "Y", 0, "c/a/b/deepdoc", " \n"},
+      {"Esc stays", "\x1b", 1, "", "\n"},
+      {"q stays", "q", 1, "", "\n"},
+      {"Ctrl-D stays", "\x04", 1, "", "\n"},
       {"Ctrl-C cancels", "\x03", 130, "", "\n"},
-      {"F1 is no C", "\x1bOP", 0, "c/a/b/deepdoc", " \n"},
-      {"Alt-C is no C",
+      {"x is no answer, Enter then enters", "x\r", 0, "c/a/b/deepdoc", " \n"},
+      {"F1 is no answer, q then stays", "\x1bOPq", 1, "", "\n"},
+      {"Alt-C is no C, y then enters",
        "\x1b"
-       "c",
+       "cy",
        0, "c/a/b/deepdoc", " \n"},
-      {"Esc enters", "\x1b", 0, "c/a/b/deepdoc", " \n"},
+      {"DOS: C goes on", "C", 1, "c/util", " \n", true},
+      {"DOS: c, then Esc during the walk", "c\x1b", 1, "c/util", " \nDirectory Search Aborted\n", true},
+      {"DOS: x enters", "x", 0, "c/a/b/deepdoc", " \n", true},
+      {"DOS: Esc enters", "\x1b", 0, "c/a/b/deepdoc", " \n", true},
+      {"DOS: q enters", "q", 0, "c/a/b/deepdoc", " \n", true},
+      {"DOS: F1 is no C", "\x1bOP", 0, "c/a/b/deepdoc", " \n", true},
+      {"DOS: Ctrl-C cancels", "\x03", 130, "", "\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QProcess q(Q({"deep", "/a"}));
+    Launch launch = Q({"deep", "/a"});
+    if (c.dos) launch.environment["Q_ORDER"] = "dos";
+    QProcess q(launch);
     ASSERT_TRUE(q.WaitForOutput(Offer())) << q.out();
     // Typed once q waits for the key: Ctrl-C typed before would be a break.
     ASSERT_TRUE(q.WaitForLocalModes(ISIG, 0));
@@ -141,7 +169,7 @@ TEST_F(Terminal, OneKeyAnswersAnOfferWithoutEcho) {
     const q_process::Ending ending = q.Wait();
     EXPECT_TRUE(ending.exited);
     EXPECT_EQ(ending.code, c.status);
-    EXPECT_EQ(q.out(), kBanner + Offer() + c.out);
+    EXPECT_EQ(q.out(), (c.dos ? kDosBanner : kBanner) + Offer() + c.out);
     EXPECT_EQ(EndedIn(), c.ends[0] == 0 ? "" : tree_.Path(c.ends));
     EXPECT_EQ(q.screen(), "");
     EXPECT_TRUE(q_process::SameMode(q.TerminalMode(), q.InitialMode()));
@@ -325,7 +353,7 @@ TEST_F(Terminal, CtrlZPutsTheTerminalBackUntilQGoesOn) {
   q.Signal(SIGCONT);
   ASSERT_TRUE(q.WaitForLocalModes(ICANON | ECHO, 0));
   EXPECT_TRUE(q_process::SameMode(q.TerminalMode(), raw));
-  q.WriteInput("x");
+  q.WriteInput("y");
   const q_process::Ending ending = q.Wait();
   EXPECT_TRUE(ending.exited);
   EXPECT_EQ(EndedIn(), tree_.Path("c/a/b/deepdoc"));

@@ -12,7 +12,7 @@ set -euo pipefail
 prefix=$1
 # The default drives, whatever the caller's environment sets.
 unset Q_DRIVES Q_DRIVE_DIRS
-help_line='Q /HELP           produces this help screen'
+help_line='Usage: q [NAME...] [/A]'
 failures=0
 scratch=$(mktemp -d)
 trap 'rm -rf -- "$scratch"' EXIT

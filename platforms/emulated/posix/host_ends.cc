@@ -69,12 +69,14 @@ struct Noted {
   bool any = false;
   Outcome outcome = Outcome::kNotFound;
   std::string subject;
+  bool stayed = false;  // a cancel the person chose at an offer (Esc, q)
 };
 Noted noted;
 
 // A cancel with a subject is one no person asked for (see EndWithoutAnswer).
 int ExitStatus() {
   if (!noted.any) return 0;
+  if (noted.stayed) return 1;
   return noted.outcome == Outcome::kCancelled && noted.subject.empty() ? 128 + SIGINT : 1;
 }
 
@@ -82,10 +84,18 @@ void TellOutcome() {
   if (!noted.any) return;
   switch (noted.outcome) {
     case Outcome::kNotFound: {
-      // The component as the person typed it, where one argument was it.
+      // The component as the person typed it: an argument, or a part of
+      // one between its separators ("zzz" of usr/zzz), not as the tail
+      // upper-cased it.
       std::string typed = noted.subject;
       for (const std::string& argument : start.arguments) {
-        if (host_texts::CommandTail({argument}) == noted.subject) typed = argument;
+        size_t from = 0;
+        for (size_t at = 0; at <= argument.size(); ++at) {
+          if (at < argument.size() && argument[at] != '/' && argument[at] != '\\') continue;
+          const std::string part = argument.substr(from, at - from);
+          if (host_texts::CommandTail({part}) == noted.subject) typed = part;
+          from = at + 1;
+        }
       }
       TellPerson("no directory found for " + typed);
       break;
@@ -97,8 +107,8 @@ void TellOutcome() {
       TellPerson("search stopped");
       break;
     case Outcome::kCancelled:
-      // Ctrl-C: the person pressed it and knows.
-      if (!noted.subject.empty()) TellPerson("no answer to the offer: " + noted.subject);
+      // Ctrl-C, Esc at an offer: the person pressed it and knows.
+      if (!noted.subject.empty() && !noted.stayed) TellPerson("no answer to the offer: " + noted.subject);
       break;
   }
 }
@@ -200,6 +210,7 @@ void NoteOutcome(Outcome outcome, const Text& subject) {
 
 // Offers name the directory as the shell will: its host path, whole.
 bool WriteOfferPrompt(const Text& path) {
+  console::OfferWritten();
   if (path.length < 3 || path.bytes[1] != ':') return false;
   const int drive = path.bytes[0] - 'A' + 1;
   storage::Components dir;
@@ -238,44 +249,50 @@ bool WriteOfferPrompt(const Text& path) {
 
 namespace {
 
-// After the DOS help screen, what the host adds: its own options, the
-// drives, the statuses.
-void WriteHostHelp() {
+// The help of a Linux command: usage, the patterns, the options, the drives
+// and the statuses, each line under 80 columns.
+std::string LinuxHelp() {
   std::string drives;
   for (int drive = 1; drive <= 26; ++drive) {
     const std::string root = host_storage::DriveRoot(drive);
-    if (!root.empty())
-      drives +=
-          std::string(drives.empty() ? "" : "  ") + DriveRootText(drive).substr(0, 1) + "=" + root;
+    if (!root.empty()) {
+      drives += std::string(drives.empty() ? "" : "  ") + DriveRootText(drive).substr(0, 1) + "=" +
+                host_texts::ForPerson(root);
+    }
   }
-  const std::string text =
-      "On this system:\n"
-      "q -               goes back where the shell was before, as cd - does\n"
-      "q /path, q x/y    a path as cd reads it: from here first, then from the drive's root\n"
-      "q '*doc'          quote a wildcard where the shell would expand it; \"*\" fits\n"
-      "                  any run of characters, \"?\" one, as in the shell\n"
-      "q -h, --help      shows this screen\n"
-      "q --version       shows the version\n"
-      "q-chdir --init SHELL  prints the function q for bash, zsh or fish; load it\n"
-      "                    eval \"$(q-chdir --init bash)\"    in ~/.bashrc\n"
-      "                    eval \"$(q-chdir --init zsh)\"     in ~/.zshrc\n"
-      "                    q-chdir --init fish | source     in ~/.config/fish/config.fish\n"
-      "q --list PATTERN  writes each match /A would offer, one host path a line, and\n"
-      "                    goes nowhere: -0 ends each with NUL, --max N stops after N,\n"
-      "                    --time-limit MS stops the walk after MS milliseconds\n"
-      "q -- -x           looks for -x: -- ends the options\n"
-      " \n"
-      "Drives: Q_DRIVES=\"C=/srv/c;D=/mnt/data\" names each drive's host directory;\n"
-      "unset, C is $HOME and D is /. Now: " +
-      drives +
-      "\n"
-      "Order: the places nearby, then outward from here: this directory's subtree,\n"
-      "each parent's, the rest of the drive, the other drives; a name found nowhere\n"
-      "ends the run where it began. Q_ORDER=dos searches as DOS does, C first.\n"
-      "Q_PROGRESS=0 hides the count a long walk shows on the terminal.\n"
-      "Exit status: 0 went there (listed one), 1 found nowhere or stopped, 2 usage or\n"
-      "start-up error, 130 Ctrl-C.\n";
-  WriteAll(1, text);
+  return "Usage: q [NAME...] [/A]    go to the nearest directory that the names name\n"
+         "       q DIR              a directory as cd reads it: /usr/share, ../x\n"
+         "       q -                back where the shell was before, as cd -\n"
+         "       q --list NAME...   write the matches, nearest first, and stay\n"
+         "With no NAME, q goes one level up. q is a shell function that runs q-chdir.\n"
+         "\n"
+         "Names (in any case; quote what the shell would expand: q '*doc'):\n"
+         "  doc          a directory whose name begins with doc\n"
+         "  '*doc'       one whose name contains doc\n"
+         "  'web*end'    * any run of characters, ? one, [abc] [a-z] [!x] one of them\n"
+         "  usr share    usr, then share inside it (usr/share is tried as a path first)\n"
+         "  d:doc        doc on drive D; d: alone is drive D\n"
+         "  doc /A       offer each match: c next, Enter or y go there, Esc or q stay\n"
+         "\n"
+         "Options:\n"
+         "  -h, --help          show this help\n"
+         "  --version           show the version\n"
+         "  --list              write each match that /A would offer, one path a line\n"
+         "  -0, --null          with --list: end each path with NUL, not a line end\n"
+         "  --max N             with --list: stop after N paths\n"
+         "  --time-limit MS     with --list: stop the walk after MS milliseconds\n"
+         "  --init SHELL        print the function q for bash, zsh or fish; load it by\n"
+         "                        eval \"$(q-chdir --init bash)\"  (or zsh) in ~/.bashrc,\n"
+         "                        q-chdir --init fish | source    in config.fish\n"
+         "  --                  end the options: q -- -x looks for -x\n"
+         "\n"
+         "Drives: " + drives + "\n"
+         "  as Q_DRIVES=\"C=/srv/c;D=/mnt\" sets them; unset, C is $HOME and D is /\n"
+         "The search looks near here first, then outward; Q_ORDER=dos searches as\n"
+         "DOS does. Q_PROGRESS=0 hides the count that a long walk shows.\n"
+         "\n"
+         "Exit status: 0 went there (--list: wrote a path), 1 found nowhere, stopped\n"
+         "or stayed, 2 usage or start-up error, 130 Ctrl-C. More: man q-chdir\n";
 }
 
 // Where /A offers nothing and enters one directory instead (several
@@ -297,10 +314,6 @@ void WriteHostHelp() {
 void EndProgram() {
   live_count::Erase();
   if (match_list::Active()) EndListing();
-  if (start.helpShown) {
-    WriteHostHelp();
-    _exit(0);
-  }
   // A break that came after the walk's last look for one (while it read its
   // last directory) ends the program as a break: the run did not end by
   // itself, so its outcome is not said.
@@ -326,6 +339,18 @@ void EndWithoutAnswer(const std::string& why) {
 // changes made so far kept, and the status of a command that Ctrl-C ended
 // (130); a request from outside to end (SIGTERM, SIGHUP) hands over too,
 // then ends by its signal, so that whoever sent it sees that it was obeyed.
+void host_ends::ShowLinuxHelp() {
+  WriteAll(1, LinuxHelp());
+  _exit(0);
+}
+
+void EndStaying() {
+  noted.any = true;
+  noted.outcome = Outcome::kCancelled;
+  noted.stayed = true;
+  EndProgram();
+}
+
 void EndByBreak(int signal) {
   live_count::Erase();
   HandOver();

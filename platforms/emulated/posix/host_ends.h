@@ -33,9 +33,12 @@ struct Start {
   std::string hostPath;                // where the process stood, as the system names it
   std::string logical;                 // the shell's own name for where it stands
   bool started = false;    // the machine holds the start position: there is something to hand over
-  bool helpShown = false;  // the DOS help screen is shown: the host's follows it at the end
   int handOffFd = -1;      // Q_CWD_FILE, open since start-up
   SearchPlan searchPlan = SearchPlan::kNearestFirst;
+  // Q_ORDER=dos: the DOS program's ways where the host has its own (the
+  // answers to an offer, the help screen, the lines of the /A banner and of
+  // a stopped walk), so that the shared cases hold every build to one.
+  bool dosManners = false;
 };
 extern Start start;
 
@@ -49,6 +52,10 @@ std::string DriveRootText(int drive);
 // Enters a typed path that names a host directory, links and all, and ends
 // there (the hand-off names it as typed).
 [[noreturn]] void EnterTyped(const std::string& logical);
+
+// Writes the host's help screen (once the drives are configured) and ends
+// with status 0.
+[[noreturn]] void ShowLinuxHelp();
 
 // The walk ran out of memory: one line on standard error, the terminal put
 // back, status 1.

@@ -135,6 +135,14 @@ std::string HandOffRecord(std::string_view hostPath, std::string_view driveDirs,
   return record;
 }
 
+std::string_view LinuxLine(std::string_view dosLine, bool& keep) {
+  keep = dosLine != "Directory Search Aborted";
+  if (dosLine == "Press `C' to continue search, any other key to end") {
+    return "c: next   Enter or y: go there   Esc or q: stay";
+  }
+  return dosLine;
+}
+
 std::string ForPerson(std::string_view text) {
   static const char kDigits[] = "0123456789abcdef";
   std::string shown;

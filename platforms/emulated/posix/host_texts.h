@@ -51,6 +51,12 @@ std::vector<DriveDir> ParseDriveDirs(std::string_view text);
 std::string HandOffRecord(std::string_view hostPath, std::string_view driveDirs,
                           std::string_view typedAhead);
 
+// The host's own form of a line the DOS program writes, where the host says
+// it its own way: the /A banner's keys are the host's answers, and a walk
+// stopped by Esc is said once, on standard error ("q: search stopped"), so
+// its DOS line is dropped (`keep` false). Any other line is kept as it is.
+std::string_view LinuxLine(std::string_view dosLine, bool& keep);
+
 // `text` with every byte of a control character written as \xHH, so that
 // nothing in it can drive a terminal: C0 and DEL, and the C1 controls both
 // as single bytes (0x80 to 0x9f outside UTF-8) and as UTF-8 (U+0080 to

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "host_ends.h"
 #include "host_texts.h"
 #include "key_decoder.h"
 #include "live_count.h"
@@ -58,6 +59,9 @@ bool keyboardGone = false;
 volatile sig_atomic_t wanted = kCooked;  // the mode the program is in
 volatile sig_atomic_t rawApplied = 0;    // the terminal is in a raw mode of ours
 volatile sig_atomic_t pendingBreak = 0;  // the signal of a break not yet acted on
+
+// The next key answers an offer (OfferWritten).
+bool offering = false;
 // The handler also writes a byte here, so that a wait that began just after
 // the break came, and so never saw it interrupt, still ends at once.
 int breakPipe[2] = {-1, -1};
@@ -371,9 +375,12 @@ void DosWriteText(const Text& text) {
   for (size_t i = 0; i <= text.length; ++i) {
     const bool lineEnd = i + 1 < text.length && bytes[i] == '\r' && bytes[i + 1] == '\n';
     if (!lineEnd && i < text.length) continue;
-    std::string shown = host_texts::ForPerson(std::string_view(bytes + from, i - from));
+    std::string_view line(bytes + from, i - from);
+    bool keep = true;
+    if (!host_ends::start.dosManners) line = host_texts::LinuxLine(line, keep);
+    std::string shown = host_texts::ForPerson(line);
     if (lineEnd) shown.push_back('\n');
-    WriteOut(reinterpret_cast<const uint8_t*>(shown.data()), shown.size());
+    if (keep) WriteOut(reinterpret_cast<const uint8_t*>(shown.data()), shown.size());
     from = i + 2;
     ++i;
   }
@@ -394,35 +401,68 @@ int16_t PeekKey() {
   return key.character != 0 ? key.character : static_cast<int16_t>(-key.scan);
 }
 
+void console::OfferWritten() { offering = true; }
+
+namespace {
+
+// One key: a byte of redirected standard input, or a key of the terminal
+// (character 0 for one without a character code).
+uint8_t TakeKey() {
+  if (!stdinIsTerminal || !KeyboardReady()) return ReadStandardInput();
+  SetMode(kAnswering);
+  keys::Key taken;
+  const bool got = FirstKey(true, true, taken);
+  SetMode(kRunning);
+  if (!got) NoAnswer("the terminal is gone");
+  // DOS gives Ctrl-C to the program as the key 3, which would accept the
+  // offer; a Linux user means to cancel the command.
+  if (taken.character == kCtrlC) {
+    static Text nothing;
+    Assign(nothing, "\r\n");  // the prompt's line ends, as after any answer
+    DosWriteText(nothing);
+    Clear(nothing);
+    NoteOutcome(Outcome::kCancelled, nothing);
+    EndProgram();
+  }
+  return taken.character;
+}
+
+// A Linux user's answer to an offer, as the core reads it ("C" goes on,
+// anything else enters); staying ends the program here.
+uint8_t LinuxAnswer() {
+  for (;;) {
+    switch (TakeKey()) {
+      case 'c': case 'C': case 'n': case 'N':
+        return 'C';
+      case '\r': case '\n': case 'y': case 'Y':
+        return 'Y';
+      case 27: case 'q': case 'Q': case 4: {
+        static Text lineEnd;
+        Assign(lineEnd, "\r\n");  // the prompt's line ends, as after any answer
+        DosWriteText(lineEnd);
+        EndStaying();
+      }
+      default:
+        break;  // an arrow, a stray letter: no answer yet
+    }
+  }
+}
+
+}  // namespace
+
 void ReadKey(Text& key) {
   CheckForBreak();
   uint8_t byte = 0;
-  // Every offer of a listing is answered C, so that the search goes on to
-  // the next; the offer itself was the list's line.
+  const bool offer = offering;
+  offering = false;
   if (match_list::Active()) {
+    // Every offer of a listing is answered C, so that the search goes on
+    // to the next; the offer itself was the list's line.
     byte = 'C';
-    AssignBytes(key, &byte, 1);
-    return;
-  }
-  if (!stdinIsTerminal || !KeyboardReady()) {
-    byte = ReadStandardInput();
+  } else if (offer && !host_ends::start.dosManners) {
+    byte = LinuxAnswer();
   } else {
-    SetMode(kAnswering);
-    keys::Key taken;
-    const bool got = FirstKey(true, true, taken);
-    SetMode(kRunning);
-    if (!got) NoAnswer("the terminal is gone");
-    byte = taken.character;
-    // DOS gives Ctrl-C to the program as the key 3, which would accept the
-    // offer; a Linux user means to cancel the command.
-    if (byte == kCtrlC) {
-      static Text nothing;
-      Assign(nothing, "\r\n");  // the prompt's line ends, as after any answer
-      DosWriteText(nothing);
-      Clear(nothing);
-      NoteOutcome(Outcome::kCancelled, nothing);
-      EndProgram();
-    }
+    byte = TakeKey();
   }
   AssignBytes(key, &byte, 1);
 }

@@ -37,6 +37,13 @@ std::string TypedAhead();
 // Takes the first key that waits: the key that stopped the walk was used.
 void DropFirstKey();
 
+// The next ReadKey answers an offer. On the host an offer takes a Linux
+// user's answers: c (or n) goes on, Enter or y enters, Esc, q or Ctrl-D
+// stays (EndStaying); any other key is no answer and is passed over. With
+// the DOS program's ways (host_ends::start.dosManners), C goes on and any
+// other key enters, as on DOS.
+void OfferWritten();
+
 // Hands `bytes` back to the terminal's input queue where the system allows
 // it (TIOCSTI, which newer kernels refuse by default); the number of bytes
 // it took, from the first.
@@ -48,6 +55,10 @@ size_t GiveBackToTerminal(const std::string& bytes);
 // ended, closed or failing, the terminal gone) as a cancel, saying `why` in
 // one line. Defined by the host's ends (host_ends.h).
 [[noreturn]] void EndWithoutAnswer(const std::string& why);
+
+// Ends the program at an offer that the person answered by staying where
+// the run began: status 1, nothing said. Defined by the host's ends.
+[[noreturn]] void EndStaying();
 
 // Ends the program after a break (signal number `signal`): hands over the
 // directory changes made so far and ends. Defined by the host's ends
