@@ -20,7 +20,7 @@ using sim::DirAnswer;
 using sim::FindAnswer;
 using sim::Sim;
 
-constexpr int16_t kA = 1, kC = 3, kD = 4, kE = 5, kF = 6, kG = 7;
+constexpr int16_t kA = 1, kC = 3, kD = 4, kE = 5, kG = 7;
 constexpr int16_t kPathNotFound = 259, kInvalidDrive = 271, kNoMoreFiles = 274, kNotReady = 2;
 const std::string kBlankName(13, ' ');
 

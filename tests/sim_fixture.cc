@@ -29,11 +29,11 @@ std::string Absolute(int drive) {
   return path + machine::CurrentDirectoryText(drive);
 }
 
-}  // namespace
-
 // An overrun of a buffer DOS sizes fails the test where it happens; on DOS
 // it would have written over the segment.
 void FailOnOverrun(const char* what) { ADD_FAILURE() << "overrun: " << what; }
+
+}  // namespace
 
 void ResetAll() {
   machine::SetOverrunHandler(FailOnOverrun);

@@ -163,6 +163,9 @@ void SplitComponents() {
   state.partLimit = state.partCount == 0 ? 1 : state.partCount;
 }
 
+namespace {
+
+// Resolves component `k` (1-based) of `parts`; called by the component loop.
 void ResolveComponent(int16_t k) {
   GetEntry(state.parts, static_cast<uint16_t>(k), state.pattern);
   Text& pattern = state.pattern;
@@ -187,6 +190,8 @@ void ResolveComponent(int16_t k) {
     }
   }
 }
+
+}  // namespace
 
 void ShowHelp() {
   WriteHelpLine(" ");

@@ -12,8 +12,6 @@
 
 void TrimRight();
 void SplitComponents();
-// Resolves component `k` (1-based) of `parts`; called by the component loop.
-void ResolveComponent(int16_t k);
 [[noreturn]] void ShowHelp();
 // Steps 2 and 3 of the start: lastDrive from ProbeLastDrive, driveLetters
 // from it. The help screen reads them.

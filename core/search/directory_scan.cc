@@ -8,6 +8,14 @@
 
 namespace {
 
+// Acts on the absolute match in `path` on drive `drive`: enters it and ends,
+// enters it and sets found, offers it, or passes over it. True tells the
+// scan to stop.
+bool ActOnMatch();
+// Keeps the matching `entryName` of a walk slot's scan in laterMatches for
+// the end of its level (true: stop, when it had to be taken at once).
+bool DeferMatch();
+
 // Drive letter, ":\" and the directory that get-current left in `path`.
 void CurrentAsAbsolute(Text& out) {
   Clear(out);
@@ -245,6 +253,8 @@ bool TakeMatch() {
   return ActOnMatch();
 }
 
+namespace {
+
 bool ActOnMatch() {
   if (state.partCount != 0) {
     EnterPath();
@@ -267,6 +277,8 @@ bool ActOnMatch() {
   EnterPath();
   EndProgram();
 }
+
+}  // namespace
 
 void ScanDirectory() {
   // Longer matches wait for a second listing until the exact name has been
@@ -303,6 +315,8 @@ void ScanDirectory() {
   if (longerWaiting) TakeLongerMatches();
 }
 
+namespace {
+
 // A walk slot's match is an absolute path already, so it can wait as a
 // text. Past the table's room it is taken as met: the order of the level
 // bends, nothing is lost.
@@ -316,6 +330,8 @@ bool DeferMatch() {
   SetEntry(later, static_cast<uint16_t>(later.count + 1), state.path);
   return false;
 }
+
+}  // namespace
 
 bool TakeLaterMatches() {
   TextTable<kLaterSlots, kLaterPoolBytes>& later = state.laterMatches;

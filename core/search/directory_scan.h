@@ -24,15 +24,11 @@ bool MatchName();
 // Acts on the matching `entryName`: enters it and ends, enters it and sets
 // found, offers it, or passes over it. True tells the scan to stop.
 bool TakeMatch();
-// The same for the absolute match in `path` on drive `drive`.
-bool ActOnMatch();
 
 // With deferLonger set (the walk that widens outward), a match that only
 // begins with or holds the pattern waits in laterMatches for the end of its
 // level of the walk, so that an exact name anywhere in the level goes first.
-// DeferMatch keeps the matching `entryName` of a walk slot's scan (true:
-// stop, when it had to be taken at once); TakeLaterMatches acts on the
-// waiting ones in the order met and empties the table, true when one ended
-// the search for the component.
-bool DeferMatch();
+// The scan keeps such a match of a walk slot's scan; TakeLaterMatches acts
+// on the waiting ones in the order met and empties the table, true when one
+// ended the search for the component.
 bool TakeLaterMatches();

@@ -14,6 +14,15 @@ constexpr int16_t kEsc = 27;
 constexpr int16_t kCtrlC = 3;           // Ctrl-Break reads as Ctrl-C too
 constexpr int16_t kFirstDriveSlot = 3;  // slots 0..2 are relative places, 3 is drive C
 
+// The phases of SearchComponent (below), each true when the component was
+// entered: the places around the current position, the walk of every drive
+// from C, the walk that widens outward, and the breadth-first walk of the
+// queue that the last two share.
+bool QuickLook();
+bool DeepSearch();
+bool WalkOutward();
+bool SearchTree();
+
 void SetRootText(RootText& root, const char* literal) {
   root.length = 0;
   while (literal[root.length] != 0) {
@@ -125,6 +134,8 @@ void SearchComponent() {
   }
 }
 
+namespace {
+
 // A name that itself begins with "." names what the host hides by its dot
 // (~/.config); the places nearby may show it, the walk never enters it.
 bool NamesAHiddenDirectory() {
@@ -148,8 +159,6 @@ bool QuickLook() {
   state.takeHidden = false;
   return false;
 }
-
-namespace {
 
 // The root scan of the slot's drive, then its walk; true when found.
 bool WalkDrive(int16_t slot) {
@@ -180,9 +189,6 @@ int16_t FirstDriveSlot() {
   return 2;
 }
 
-}  // namespace
-
-namespace {
 
 // A directory's depth below its drive's root: "" 0, "DOS" 1, "DOS\BIN" 2.
 int32_t Depth(const Text& entry) {
@@ -233,8 +239,6 @@ bool WalkSubtree(int16_t slot, uint16_t top) {
   return SearchTree();
 }
 
-}  // namespace
-
 // From where the search stands outward: its own subtree, then each
 // ancestor's without the part walked already, nearest first, the drive's
 // root last; then the other drives from C, each from its root. Within each
@@ -273,8 +277,6 @@ bool DeepSearch() {
   return false;
 }
 
-namespace {
-
 // Makes dirPrefix `root` + E + "\" and mask E + "\????????.???" for the
 // entry E just taken. With `extend`, the texts hold those of the entry taken
 // before, whose first frontKept bytes E shares: only what follows them is
@@ -295,8 +297,6 @@ void SetEntryTexts(const Text& entry, bool extend) {
   // prefix, it is this one's.
   state.specKept = extend ? prefixKept : 0;
 }
-
-}  // namespace
 
 bool SearchTree() {
   bool extend = false;  // the texts hold those of the last entry taken
@@ -332,3 +332,5 @@ bool SearchTree() {
   }
   return DeferringLonger() && (TakeLaterMatches() || ComponentDone());
 }
+
+}  // namespace

@@ -11,8 +11,3 @@
 #pragma once
 
 void SearchComponent();
-// Each phase tells whether the component was entered.
-bool QuickLook();
-bool DeepSearch();
-bool WalkOutward();
-bool SearchTree();

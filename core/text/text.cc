@@ -10,11 +10,15 @@ void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t count) {
   if (count != 0) __builtin_memcpy(to, from, count);
 }
 
+namespace {
+
 uint32_t LiteralLength(const char* literal) {
   uint32_t length = 0;
   while (literal[length] != 0) ++length;
   return length;
 }
+
+}  // namespace
 
 void Clear(Text& text) { text.length = 0; }
 

@@ -44,7 +44,6 @@ int32_t FindText(const Text& text, const char* needle);
 // Keeps `count` bytes starting at `from` (clamped to the text).
 void Keep(Text& text, uint16_t from, uint16_t count);
 void UpperCaseAscii(Text& text);
-uint32_t LiteralLength(const char* literal);
 void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t count);
 
 // Reports a pool that cannot take any more and ends the program; defined by
@@ -102,17 +101,6 @@ void GetEntry(const TextTable<Slots, PoolBytes>& table, uint16_t number, Text& o
     return;
   }
   AssignBytes(out, table.pool + table.start[number], table.size[number]);
-}
-
-template <uint16_t Slots, uint32_t PoolBytes>
-bool EntryEquals(const TextTable<Slots, PoolBytes>& table, uint16_t number, const Text& text) {
-  if (number == 0 || number > table.count) return false;
-  if (table.size[number] != text.length) return false;
-  const uint8_t* bytes = table.pool + table.start[number];
-  for (uint16_t i = 0; i < text.length; ++i) {
-    if (bytes[i] != text.bytes[i]) return false;
-  }
-  return true;
 }
 
 // Texts kept one after another in one pool, each its length and its bytes,

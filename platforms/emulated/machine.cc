@@ -282,8 +282,6 @@ void SetPathLimit(size_t characters) {
   machineState.pathLimit = characters < kTextCapacity ? characters : kTextCapacity - 1;
 }
 
-size_t PathLimit() { return machineState.pathLimit; }
-
 int CurrentDrive() { return machineState.currentDrive; }
 
 void SelectDrive(int drive) {

@@ -38,7 +38,6 @@ void AddLetterWithoutDisk(int drive);
 // (error 3) and cannot be listed. The host raises it; it is kept below the
 // capacity of a Text.
 void SetPathLimit(size_t characters);
-size_t PathLimit();
 
 // The current drive, 1 = A.
 int CurrentDrive();

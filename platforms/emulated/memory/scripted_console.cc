@@ -107,8 +107,6 @@ ProgramEnd FinishRun() {
   return console.last;
 }
 
-ProgramEnd LastEnd() { return console.last; }
-
 const std::vector<Noted>& NotedOutcomes() { return console.noted; }
 
 const std::vector<std::string>& WalkListings() { return console.walkListings; }

@@ -102,7 +102,4 @@ void BeginRun(std::jmp_buf& end);
 [[noreturn]] void EndAtOnce();
 ProgramEnd FinishRun();
 
-// How the last run ended.
-ProgramEnd LastEnd();
-
 }  // namespace scripted_console

@@ -55,7 +55,9 @@ std::vector<std::string_view> Fields(std::string_view line) {
   return fields;
 }
 
-bool IsPseudoTypeOf(std::string_view type) {
+// True for the type of a filesystem that the kernel makes up (proc, sysfs,
+// cgroup ...), as opposed to one that stores files.
+bool IsPseudoType(std::string_view type) {
   for (std::string_view pseudo : kPseudoTypes) {
     if (type == pseudo) return true;
   }
@@ -86,10 +88,9 @@ bool LiesOn(const std::string& path, const std::string& point) {
          (path.size() == point.size() || path[point.size()] == '/');
 }
 
-}  // namespace
-
-bool IsPseudoType(std::string_view type) { return IsPseudoTypeOf(type); }
-
+// True for a filesystem whose listing may wait on something far away or on
+// a program: nfs, cifs, sshfs and their kin, and FUSE (not fuseblk, a disk
+// of the machine's own).
 bool IsRemoteType(std::string_view type) {
   for (std::string_view remote : kRemoteTypes) {
     if (type == remote) return true;
@@ -97,10 +98,12 @@ bool IsRemoteType(std::string_view type) {
   return type.substr(0, 5) == "fuse.";
 }
 
+}  // namespace
+
 std::vector<std::string> PseudoMountPoints(std::string_view mountinfo) {
   std::vector<std::string> points;
   for (const auto& [point, type] : TopTypes(mountinfo)) {
-    if (IsPseudoTypeOf(type)) points.push_back(point);
+    if (IsPseudoType(type)) points.push_back(point);
   }
   return points;
 }
@@ -109,7 +112,7 @@ std::vector<std::string> PassedOverPoints(std::string_view mountinfo,
                                           const std::vector<std::string>& roots) {
   std::vector<std::string> points;
   for (const auto& [point, type] : TopTypes(mountinfo)) {
-    bool passedOver = IsPseudoTypeOf(type);
+    bool passedOver = IsPseudoType(type);
     if (!passedOver && IsRemoteType(type)) {
       passedOver = true;
       for (const std::string& root : roots) {

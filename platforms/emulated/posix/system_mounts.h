@@ -11,20 +11,11 @@
 
 namespace system_mounts {
 
-// True for the type of a filesystem that the kernel makes up (proc, sysfs,
-// cgroup ...), as opposed to one that stores files.
-bool IsPseudoType(std::string_view type);
-
 // The mount points, as absolute paths, whose top mount in the text of
 // /proc/self/mountinfo is a pseudo-filesystem. A later mount at the same
 // point hides an earlier one, so an automount point with its filesystem
 // mounted is not listed.
 std::vector<std::string> PseudoMountPoints(std::string_view mountinfo);
-
-// True for a filesystem whose listing may wait on something far away or on
-// a program: nfs, cifs, sshfs and their kin, and FUSE (not fuseblk, a disk
-// of the machine's own).
-bool IsRemoteType(std::string_view type);
 
 // The mount points the walk passes over: those whose top mount is a
 // pseudo-filesystem, and those whose top mount is a remote one unless a
