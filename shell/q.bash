@@ -13,7 +13,8 @@
 # command line, but a key can: the function asks the terminal for its status
 # (ESC [ 5 n), and its answer (ESC [ 0 n), read by the line editor as a key,
 # puts the text of those keys into the line, one line a prompt, each run as
-# its Enter comes. A terminal that does not answer loses them.
+# its Enter comes. Keys the terminal has not answered for by the prompt after
+# the one that asked are lost: they never run after other lines.
 #
 # The program run is Q_PROGRAM when that is set at load time, else the
 # program whose `q-chdir --init bash` printed this text, else bin/q-chdir
@@ -319,7 +320,8 @@ __q_give_back() {
 
 # __q_ask_terminal: the status request for the keys in __q_typed, which
 # then wait for the answer in __q_asked. Asked once: keys a terminal left
-# unanswered are not asked for again.
+# unanswered are not asked for again, and the answer is theirs only at the
+# prompt that follows the request; __q_before_prompt drops them at the next.
 __q_ask_terminal() {
   __q_asked=$__q_typed
   __q_typed=''
@@ -327,11 +329,14 @@ __q_ask_terminal() {
 }
 
 # __q_before_prompt: run from PROMPT_COMMAND before each prompt (not before
-# those of lines that go on): a new command begins, and the terminal is
-# asked for its status when keys typed during a walk wait to be given back.
+# those of lines that go on): a new command begins, keys that the terminal
+# did not answer for at the prompt before are dropped (an answer that comes
+# later, to this request or to none, must not run them after what was typed
+# since), and the terminal is asked for its status when keys typed during a
+# walk wait to be given back.
 __q_before_prompt() {
   local status=$?
-  __q_going_on=''
+  __q_going_on='' __q_asked=''
   [[ -z ${__q_typed-} ]] || __q_ask_terminal
   return "$status"
 }
@@ -352,6 +357,8 @@ __q_bind_keys() {
     bind -m "$map" -x '"\e[9803~": __q_give_back "$_"'
     bind -m "$map" '"\e[9804~": redraw-current-line'
     bind -m "$map" '"\e[0n": "\e[9803~\e[9804~"'
+    # A terminal that reports a fault (ESC [ 3 n) gives nothing back.
+    bind -m "$map" -x '"\e[3n": __q_asked='
     for key in '\C-m' '\C-j'; do
       if bind -m "$map" -p | command grep -Fxq "\"$key\": accept-line"; then
         bind -m "$map" "\"$key\": \"\\e[9801~\\e[9802~\""

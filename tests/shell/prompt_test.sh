@@ -62,16 +62,29 @@ exec {from_shell}<&"${SHELL_UNDER_TEST[0]}" {to_shell}>&"${SHELL_UNDER_TEST[1]}"
 
 seen=''
 mark_status='' mark_id=''
+# How the terminal answers a status request (ESC [ 5 n): "now" as terminals
+# do, ESC [ 0 n, all is well; "late", the same 1.5 s later; "fault",
+# ESC [ 3 n; "never".
+answer=now
+answer_status_request() {
+  case $answer in
+    now) printf '\e[0n' >&"$to_shell" ;;
+    late) { sleep 1.5 && printf '\e[0n' >&"$to_shell"; } & ;;
+    fault) printf '\e[3n' >&"$to_shell" ;;
+  esac
+  requests=$((requests + 1))
+}
+requests=0
 # Reads what the terminal shows until the next mark, and takes the status
 # and the .id from it; the read gives up after a while of silence, so a
-# shell that hangs fails the test instead of stopping it. It answers a
-# status request (ESC [ 5 n) as terminals do: ESC [ 0 n, all is well.
+# shell that hangs fails the test instead of stopping it. It answers each
+# status request.
 wait_for_mark() {
   local char mark='<([0-9]+) ([a-z]+)>'
   while ! [[ $seen =~ $mark ]]; do
     IFS= read -r -N 1 -t 20 char <&"$from_shell" || return 1
     seen+=$char
-    [[ $seen == *$'\e[5n' ]] && printf '\e[0n' >&"$to_shell"
+    [[ $seen == *$'\e[5n' ]] && answer_status_request
   done
   mark_status=${BASH_REMATCH[1]} mark_id=${BASH_REMATCH[2]}
   seen=${seen%"${BASH_REMATCH[0]}"*}
@@ -156,6 +169,67 @@ typed_ahead_lines_run() {
     fail "the lines typed during the walk did not run in order; saw $(printf %q "$after$seen")"
 }
 typed_ahead_lines_run
+
+# Reads what the terminal shows until it has asked for its status once more
+# than REQUESTS times, answering as set; false after a while of silence.
+wait_for_request() {
+  local char
+  while ((requests <= $1)); do
+    IFS= read -r -N 1 -t 20 char <&"$from_shell" || return 1
+    seen+=$char
+    [[ $seen == *$'\e[5n' ]] && answer_status_request
+  done
+}
+
+# KEYS typed while qw walks, through to its end (status 1, nothing found);
+# ECHOED is how the terminal shows the last of them.
+walk_typing_ahead() {
+  rm -f -- "$Q_TEST_STARTED" "$Q_TEST_TYPED"
+  seen=''
+  printf 'qw nothere\r' >&"$to_shell"
+  for _ in {1..400}; do
+    [[ -e $Q_TEST_STARTED ]] && break
+    sleep 0.05
+  done
+  [[ -e $Q_TEST_STARTED ]] || { fail "qw never started; saw $(printf %q "$seen")"; return 1; }
+  printf '%s' "$1" >&"$to_shell"
+  wait_for_line_of "$2" || { fail "no echo of the keys; saw $(printf %q "$seen")"; return 1; }
+  : >"$Q_TEST_TYPED"
+  wait_for_mark || { fail "no answer; saw $(printf %q "$seen")"; return 1; }
+  [[ $mark_status == 1 ]] || fail "the miss ended with status $mark_status"
+}
+
+# The keys typed during a walk run only at the prompt that follows it: from
+# a terminal that never answers, that reports a fault or that answers 1.5 s
+# late (a line typed at once runs first), they are dropped at the next
+# prompt, and no answer that comes later runs them. The next walk's keys
+# are then given back as ever, a wildcard quoted as at Enter.
+given_back_only_at_the_next_prompt() {
+  local mode all='' asked
+  typed='keys typed ahead, the terminal answering late or not at all' start=c/start
+  type_line "cd -- '$tree/$start'"
+  for mode in never fault late; do
+    answer=$mode asked=$requests
+    walk_typing_ahead $'echo first | tr a-z A-Z\r' 'echo first | tr a-z A-Z' || return
+    all+=$seen
+    wait_for_request "$asked" || { fail "$mode: no status request"; return; }
+    type_line 'echo between'
+    all+=$seen
+    answer=now
+    [[ $mode == late ]] && sleep 2
+    # An answer that no request of this prompt asked for.
+    printf '\e[0n' >&"$to_shell"
+    type_line 'echo after'
+    all+=$seen
+    [[ $seen == *$'\rafter\r\n'* ]] || fail "$mode: the line typed then ran as $(printf %q "$seen")"
+  done
+  [[ $all != *FIRST* ]] || fail "the keys ran after a later prompt: $(printf %q "$all")"
+  walk_typing_ahead $'q *ox\r' 'q *ox' || return
+  wait_for_mark || { fail "the keys did not run; saw $(printf %q "$seen")"; return; }
+  [[ $mark_status == 0 && $mark_id == box ]] ||
+    fail "the keys given back ended with status $mark_status in $mark_id; saw $(printf %q "$seen")"
+}
+[[ $shell != bash ]] || given_back_only_at_the_next_prompt
 
 printf 'exit\r' >&"$to_shell"
 wait "$SHELL_UNDER_TEST_PID" || true
