@@ -130,7 +130,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "C:\\PROJECTS\\CLIENT-A\\SRC\\TYPES"},
         PlanCase{"ALeadingStarAloneMeansContains", kProjects, "*FRONT",
                  "C:\\PROJECTS\\WEB-FRONTEND", "C:\\PROJECTS\\WEB-FRONTEND"},
-        PlanCase{"ALoneStarStillGoesUp", kClientA, "*", kProjects, kProjects}),
+        PlanCase{"ALoneStarStillGoesUp", kClientA, "*", kProjects, kProjects},
+        // Bracket classes as shells read them; DOS reads "[" as a character.
+        PlanCase{"AClassIsOneOfItsCharacters", kProjects, "CLIENT-[BC]",
+                 "C:\\PROJECTS\\CLIENT-B", kProjects},
+        PlanCase{"AClassRange", kProjects, "CLIENT-[B-Z]", "C:\\PROJECTS\\CLIENT-B", kProjects},
+        PlanCase{"ANegatedClass", kProjects, "CLIENT-[!A]", "C:\\PROJECTS\\CLIENT-B", kProjects},
+        PlanCase{"ACaretNegatesToo", kProjects, "CLIENT-[^A]", "C:\\PROJECTS\\CLIENT-B",
+                 kProjects},
+        PlanCase{"AClassFirstAndAStar", "C:\\", "[UVW]EB*END", "C:\\PROJECTS\\WEB-FRONTEND",
+                 "C:\\"},
+        PlanCase{"ADashFirstInAClassIsItself", kProjects, "CLIENT[-X]A",
+                 "C:\\PROJECTS\\CLIENT-A", kProjects},
+        PlanCase{"AClassTakesOneCharacter", kProjects, "CLIENT-[AB][AB]", kProjects, kProjects},
+        PlanCase{"ABracketThatNoneClosesIsItself", kProjects, "CLIENT-[A", kProjects,
+                 kProjects}),
     [](const testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
 
 // A miss lists the quick look's places, then each directory of the walk
@@ -184,6 +198,7 @@ TEST(NearestFirstWalk, TheQuickLookMaskHidesNoFit) {
            Case{"WEB*END", "WEB-FRONTEND", "WEB?????.???"},
            Case{"*FRONT", "WEB-FRONTEND", "????????.???"},
            Case{"PROJ.O", "PROJ.OLD.1", "PROJ????.???"},
+           Case{"PR[!X]J", "PROJECT", "PR??????.???"},
        }) {
     sim::Sim machine{"C:\\UTIL", std::string("C:\\UTIL\\") + c.dir};
     machine.Cwd("C:\\UTIL");

@@ -131,7 +131,7 @@ void RecordName() {
 // anywhere in a name has one too (TYPES before MYTYPES).
 bool ExactNameFirst() {
   return (!state.anywhere || NearestFirst()) && FindByte(state.pattern, '?') < 0 &&
-         FindByte(state.pattern, '*') < 0;
+         FindByte(state.pattern, '*') < 0 && (!NearestFirst() || FindByte(state.pattern, '[') < 0);
 }
 
 bool IsExactName() { return Equal(state.entryName, state.pattern); }
@@ -159,11 +159,61 @@ uint16_t NextCharacter(const Text& name, uint16_t at) {
   return static_cast<uint16_t>(at + CharacterLength(name.bytes + at, name.length - at));
 }
 
+// Byte strings in the order of their characters: UTF-8 keeps the order of
+// the code points, and a platform of one-byte characters that of its bytes.
+int CompareCharacters(const uint8_t* a, uint16_t aLength, const uint8_t* b, uint16_t bLength) {
+  for (uint16_t i = 0; i < aLength && i < bLength; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+  return aLength == bLength ? 0 : (aLength < bLength ? -1 : 1);
+}
+
+// The "]" that closes the bracket class opening at `open` in the pattern,
+// as shells read one: a "!" or "^" first negates it, a "]" first (after
+// it) is one of its characters. 0 when none closes it, and the "[" is then
+// a character like any other.
+uint16_t ClassEnd(const Text& pattern, uint16_t open) {
+  uint16_t at = static_cast<uint16_t>(open + 1);
+  if (at < pattern.length && (pattern.bytes[at] == '!' || pattern.bytes[at] == '^')) ++at;
+  if (at < pattern.length && pattern.bytes[at] == ']') ++at;
+  while (at < pattern.length && pattern.bytes[at] != ']') ++at;
+  return at < pattern.length ? at : 0;
+}
+
+// Whether the character `c` is one of the class between `open` and `close`:
+// its characters and ranges (A-Z, by the order of the characters), or,
+// negated, none of them.
+bool InClass(const Text& pattern, uint16_t open, uint16_t close, const uint8_t* c,
+             uint16_t length) {
+  uint16_t at = static_cast<uint16_t>(open + 1);
+  const bool negated = pattern.bytes[at] == '!' || pattern.bytes[at] == '^';
+  if (negated) ++at;
+  bool in = false;
+  while (at < close) {
+    const uint8_t* low = pattern.bytes + at;
+    const uint16_t lowLength = CharacterLength(low, static_cast<uint16_t>(close - at));
+    at = static_cast<uint16_t>(at + lowLength);
+    const uint8_t* high = low;
+    uint16_t highLength = lowLength;
+    if (at + 1 < close && pattern.bytes[at] == '-') {
+      high = pattern.bytes + at + 1;
+      highLength = CharacterLength(high, static_cast<uint16_t>(close - at - 1));
+      at = static_cast<uint16_t>(at + 1 + highLength);
+    }
+    if (CompareCharacters(low, lowLength, c, length) <= 0 &&
+        CompareCharacters(c, length, high, highLength) <= 0) {
+      in = true;
+    }
+  }
+  return in != negated;
+}
+
 // As shells read a pattern: "*" fits any run of characters, none included,
-// and "?" exactly one character; the name must begin with the pattern (or,
-// `anywhere`, hold it), what follows is free. Each "*" met moves the point
-// to go back to, so a failed try resumes one character further into the
-// name from the last "*", never before it.
+// "?" exactly one character, and a bracket class ([ABC], [A-Z], [!X]) one
+// of its characters; the name must begin with the pattern (or, `anywhere`,
+// hold it), what follows is free. Each "*" met moves the point to go back
+// to, so a failed try resumes one character further into the name from the
+// last "*", never before it.
 bool FitsAsShellsRead() {
   const Text& name = state.entryName;
   const Text& pattern = state.pattern;
@@ -180,7 +230,17 @@ bool FitsAsShellsRead() {
       backToN = n;
       continue;
     }
-    if (n < name.length && (wanted == '?' || wanted == name.bytes[n])) {
+    const uint16_t close = wanted == '[' ? ClassEnd(pattern, p) : 0;
+    if (close != 0) {
+      if (n < name.length) {
+        const uint16_t next = NextCharacter(name, n);
+        if (InClass(pattern, p, close, name.bytes + n, static_cast<uint16_t>(next - n))) {
+          n = next;
+          p = static_cast<uint16_t>(close + 1);
+          continue;
+        }
+      }
+    } else if (n < name.length && (wanted == '?' || wanted == name.bytes[n])) {
       n = wanted == '?' ? NextCharacter(name, n) : static_cast<uint16_t>(n + 1);
       ++p;
       continue;

@@ -87,14 +87,14 @@ void AppendHalf(Text& mask, const uint8_t* from, uint16_t length, uint16_t width
 // Searching nearest first the mask only spares the listing names that
 // cannot fit, and never hides one that does: a "*" may stand for a dot and
 // a long name's halves are split at its last dot, so the mask holds only
-// what the pattern begins with up to its first "*" or dot, and nothing
-// when the pattern may stand anywhere.
+// what the pattern begins with up to its first "*", bracket class or dot,
+// and nothing when the pattern may stand anywhere.
 void SetQuickLookMask() {
   const Text& pattern = state.pattern;
   if (NearestFirst()) {
     uint16_t begins = 0;
     while (!state.anywhere && begins < pattern.length && pattern.bytes[begins] != '*' &&
-           pattern.bytes[begins] != '.') {
+           pattern.bytes[begins] != '.' && pattern.bytes[begins] != '[') {
       ++begins;
     }
     Clear(state.mask);
