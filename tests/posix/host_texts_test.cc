@@ -90,9 +90,11 @@ TEST(ForPerson, EscapesControlCharactersOnly) {
             "a\\x0ab\\x1b[2J\\x7f caf\xc3\xa9 \\x");
 }
 
-// No byte of a name may reach a terminal as a control: the C1 controls
-// count, alone (a terminal reading single bytes takes 0x9b as CSI) and in
-// UTF-8; letters in UTF-8 pass, even where their bytes are 0x80 to 0x9f.
+// No byte of a name may reach a terminal as a control, nor make one name
+// read as another: the C1 controls count, alone (a terminal reading single
+// bytes takes 0x9b as CSI) and in UTF-8, and so do the bidirectional
+// controls and any byte that is not valid UTF-8; letters in UTF-8 pass,
+// even where their bytes are 0x80 to 0x9f.
 TEST(ForPerson, EscapesEveryControlAndNoLetter) {
   struct Case {
     const char* name;
@@ -107,10 +109,19 @@ TEST(ForPerson, EscapesEveryControlAndNoLetter) {
       {"NBSP, the first letter after them", "\xc2\xa0", "\xc2\xa0"},
       {"letters whose bytes hold 0x9b and 0x9d", "\xc4\x9b\xc5\x9d\xe2\x82\xac", "\xc4\x9b\xc5\x9d\xe2\x82\xac"},
       {"a four-byte letter", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
-      {"Latin-1 letters pass", "caf\xe9", "caf\xe9"},
-      {"an overlong form is no letter", "\xc0\x9b", "\xc0\\x9b"},
-      {"a cut sequence", "\xe2\x82", "\xe2\\x82"},
-      {"a surrogate is no letter", "\xed\xa0\x80", "\xed\xa0\\x80"},
+      {"a Latin-1 letter is no UTF-8", "caf\xe9", "caf\\xe9"},
+      {"an overlong form is no letter", "\xc0\x9b", "\\xc0\\x9b"},
+      {"an overlong slash", "a\xc0\xaf" "b", "a\\xc0\\xafb"},
+      {"a cut sequence", "\xe2\x82", "\\xe2\\x82"},
+      {"a surrogate is no letter", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+      {"a lone continuation byte", "\xa9", "\\xa9"},
+      {"right-to-left override", "evil\xe2\x80\xaetxt.exe", "evil\\xe2\\x80\\xaetxt.exe"},
+      {"left-to-right embedding and pop", "\xe2\x80\xaax\xe2\x80\xac",
+       "\\xe2\\x80\\xaax\\xe2\\x80\\xac"},
+      {"the isolates U+2066 and U+2069", "\xe2\x81\xa6y\xe2\x81\xa9",
+       "\\xe2\\x81\\xa6y\\xe2\\x81\\xa9"},
+      {"U+202F and U+206A beside them pass", "\xe2\x80\xaf\xe2\x81\xaa",
+       "\xe2\x80\xaf\xe2\x81\xaa"},
       {"C0 and DEL", std::string("\0\x1b\x7f", 3), "\\x00\\x1b\\x7f"},
   };
   for (const Case& c : cases) {

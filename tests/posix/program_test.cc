@@ -366,17 +366,51 @@ TEST_F(Program, OutputThatCannotBeDeliveredChangesNoOutcome) {
 // A directory's name can hold any byte; none reaches standard output as a
 // control that would drive the terminal.
 TEST_F(Program, OffersShowEveryControlInANameEscaped) {
-  const char* names[] = {"zzcsi\x9b" "31m", "zzosc\xc2\x9d" "0;t\x07", "zzesc\x1b[2J", "zzdel\x7f"};
+  const char* names[] = {"zzcsi\x9b" "31m", "zzosc\xc2\x9d" "0;t\x07", "zzesc\x1b[2J", "zzdel\x7f",
+                         "zzrlo\xe2\x80\xaetxt", "zzlong\xc0\xaf", "zzlatin\xe9"};
   for (const char* name : names) tree_.Add({'d', std::string("c/home/user/") + name});
   Launch launch = Q({"zz", "/a"});
-  launch.input = "cccc";
+  launch.input = "cccccccc";
   std::string out;
   EXPECT_TRUE(Run(launch, &out, nullptr, 1));
   for (unsigned char c : out) {
     EXPECT_TRUE(c == '\n' || (c >= 32 && c != 127 && (c < 0x80 || c > 0x9f))) << static_cast<int>(c);
   }
-  for (const char* shown : {"zzcsi\\x9b31m>", "zzosc\\xc2\\x9d0;t\\x07>", "zzesc\\x1b[2J>", "zzdel\\x7f>"}) {
+  for (const char* shown : {"zzcsi\\x9b31m>", "zzosc\\xc2\\x9d0;t\\x07>", "zzesc\\x1b[2J>", "zzdel\\x7f>",
+                            "zzrlo\\xe2\\x80\\xaetxt>", "zzlong\\xc0\\xaf>", "zzlatin\\xe9>"}) {
     EXPECT_NE(out.find(shown), std::string::npos) << shown << " in " << out;
+  }
+}
+
+// A list on a terminal is read by a person: every control and every byte
+// that is not UTF-8 is shown escaped, as in an offer. Into a pipe it is for
+// a program, and the bytes go as they are. A line for a person that names
+// such a name escapes it too.
+TEST_F(Program, AListOnATerminalShowsEveryControlEscapedAndAPipeGetsTheBytes) {
+  const std::string name = "zzred\x1b[31m\xe2\x80\xaeok\xc0\xaf";
+  tree_.Add({'d', "c/home/user/" + name});
+  const std::string shown = "zzred\\x1b[31m\\xe2\\x80\\xaeok\\xc0\\xaf";
+  {
+    SCOPED_TRACE("a terminal");
+    Launch launch = Q({"--list", "zzred"});
+    launch.outputToTerminal = true;
+    QProcess q(launch);
+    const q_process::Ending ending = q.Wait();
+    EXPECT_TRUE(ending.exited && ending.code == 0);
+    EXPECT_NE(q.screen().find(tree_.Path("c/home/user/") + shown), std::string::npos) << q.screen();
+    EXPECT_EQ(q.screen().find('\x1b'), std::string::npos) << q.screen();
+  }
+  {
+    SCOPED_TRACE("a pipe");
+    std::string out;
+    EXPECT_TRUE(Run(Q({"--list", "zzred"}), &out));
+    EXPECT_EQ(out, tree_.Path("c/home/user/") + name + "\n");
+  }
+  {
+    SCOPED_TRACE("a line for a person");
+    std::string err;
+    EXPECT_TRUE(Run(Q({"zz\xe2\x81\xa6nowhere\x1b[2J"}), nullptr, &err, 1));
+    EXPECT_EQ(err, "q: no directory found for zz\\xe2\\x81\\xa6nowhere\\x1b[2J\n");
   }
 }
 

@@ -143,6 +143,18 @@ std::string_view LinuxLine(std::string_view dosLine, bool& keep) {
   return dosLine;
 }
 
+namespace {
+
+// The C1 controls written in UTF-8 (U+0080 to U+009F), and the controls of
+// bidirectional text (U+202A to U+202E, U+2066 to U+2069), which reorder
+// what follows them on the screen so that one name reads as another.
+bool IsControl(uint32_t character) {
+  return character <= 0x9f || (character >= 0x202a && character <= 0x202e) ||
+         (character >= 0x2066 && character <= 0x2069);
+}
+
+}  // namespace
+
 std::string ForPerson(std::string_view text) {
   static const char kDigits[] = "0123456789abcdef";
   std::string shown;
@@ -166,19 +178,16 @@ std::string ForPerson(std::string_view text) {
     }
     uint32_t character = 0;
     const size_t length = Utf8Sequence(text.substr(i), character);
+    // Not UTF-8 (an overlong form, a surrogate, a cut sequence, a byte of
+    // another code page): a terminal that reads single bytes takes 0x80 to
+    // 0x9f as the C1 controls (0x9b is CSI), and one that reads UTF-8 shows
+    // whatever it makes of the rest; each byte is shown by its value.
     if (length == 0) {
-      // Not UTF-8: a terminal that reads single bytes takes 0x80 to 0x9f as
-      // the C1 controls (0x9b is CSI); the rest are letters of some code page.
-      if (c <= 0x9f) {
-        escape(text.substr(i, 1));
-      } else {
-        shown.push_back(static_cast<char>(c));
-      }
+      escape(text.substr(i, 1));
       ++i;
       continue;
     }
-    // The C1 controls written in UTF-8 (U+0080 to U+009F) are controls too.
-    if (character <= 0x9f) {
+    if (IsControl(character)) {
       escape(text.substr(i, length));
     } else {
       shown.append(text.substr(i, length));

@@ -58,9 +58,10 @@ std::string HandOffRecord(std::string_view hostPath, std::string_view driveDirs,
 std::string_view LinuxLine(std::string_view dosLine, bool& keep);
 
 // `text` with every byte of a control character written as \xHH, so that
-// nothing in it can drive a terminal: C0 and DEL, and the C1 controls both
-// as single bytes (0x80 to 0x9f outside UTF-8) and as UTF-8 (U+0080 to
-// U+009F). Valid UTF-8 letters, and other bytes, pass as they are.
+// nothing in it can drive a terminal or make a name look like another: C0
+// and DEL, the C1 controls (U+0080 to U+009F), the bidirectional controls
+// (U+202A to U+202E, U+2066 to U+2069), and every byte that is not part of
+// valid UTF-8. Valid UTF-8 letters pass as they are.
 std::string ForPerson(std::string_view text);
 
 // The live count's line for a walk on drive `letter` that is listing

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "host_texts.h"
+
 namespace match_list {
 namespace {
 
@@ -19,6 +21,7 @@ int64_t deadline = 0;
 uint64_t written = 0;
 int failure = 0;  // errno of a write to standard output that failed
 volatile sig_atomic_t wroteAny = 0;
+bool toTerminal = false;
 // After the limit, the time the walk has to reach its next directory.
 constexpr int64_t kGraceMs = 50;
 
@@ -47,13 +50,17 @@ void Start(const host_options::Listing& listing, int64_t startedAt) {
   active = true;
   asked = listing;
   deadline = startedAt + listing.withinMs * 1000000;
+  toTerminal = isatty(1) != 0;
 }
 
 bool Active() { return active; }
 
 bool Write(std::string_view hostPath) {
+  // A person reads a terminal, and a name there must not drive it: each
+  // control is shown as offers show it. A pipe or a file takes the bytes as
+  // they are, for a program to use.
   // One write for the path and its end, so that a reader never sees half.
-  std::string entry(hostPath);
+  std::string entry = toTerminal ? host_texts::ForPerson(hostPath) : std::string(hostPath);
   entry.push_back(asked.nulls ? '\0' : '\n');
   if (!WriteAll(entry)) return false;
   ++written;
