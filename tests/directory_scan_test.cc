@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/record/search_state.h"
+#include "core/seam/dos_codes.h"
 #include "memory_storage.h"
 #include "sim_fixture.h"
 
@@ -96,7 +97,7 @@ TEST_P(SubdirectoryAttributes, DecideWhetherItIsSeen) {
   const AttributeCase& c = GetParam();
   {
     sim::Sim machine{"C:\\WORK"};
-    if ((c.attribute & 16) != 0) {
+    if ((c.attribute & dos::kDirectory) != 0) {
       machine.Dir("C:\\DOCS", c.attribute);
     } else {
       machine.File("C:\\DOCS", c.attribute);
@@ -104,7 +105,7 @@ TEST_P(SubdirectoryAttributes, DecideWhetherItIsSeen) {
     machine.Cwd("C:\\WORK");
     EXPECT_EQ(machine.Run("DOC").where, c.found ? "C:\\DOCS" : "C:\\WORK") << "quick look";
   }
-  if ((c.attribute & 16) != 0) {
+  if ((c.attribute & dos::kDirectory) != 0) {
     sim::Sim machine{"C:\\WORK"};
     machine.Dir("C:\\BOX", c.attribute).Dir("C:\\BOX\\DEEP").Dir("C:\\BOX\\DEEP\\DOCS");
     machine.Cwd("C:\\WORK");
@@ -113,17 +114,20 @@ TEST_P(SubdirectoryAttributes, DecideWhetherItIsSeen) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bits, SubdirectoryAttributes,
-                         testing::Values(AttributeCase{"plain", 16, true},
-                                         AttributeCase{"read_only", 16 | 1, true},
-                                         AttributeCase{"archive", 16 | 32, true},
-                                         AttributeCase{"read_only_and_archive", 16 | 32 | 1, true},
-                                         AttributeCase{"unused_bits", 16 | 64 | 128, true},
-                                         AttributeCase{"hidden", 16 | 2, false},
-                                         AttributeCase{"system", 16 | 4, false},
-                                         AttributeCase{"archive_and_hidden", 16 | 32 | 2, false},
-                                         AttributeCase{"a_file", 32, false}),
-                         AttributeCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Bits, SubdirectoryAttributes,
+    testing::Values(AttributeCase{"plain", dos::kDirectory, true},
+                    AttributeCase{"read_only", dos::kDirectory | dos::kReadOnly, true},
+                    AttributeCase{"archive", dos::kDirectory | dos::kArchive, true},
+                    AttributeCase{"read_only_and_archive",
+                                  dos::kDirectory | dos::kArchive | dos::kReadOnly, true},
+                    AttributeCase{"unused_bits", dos::kDirectory | 64 | 128, true},
+                    AttributeCase{"hidden", dos::kDirectory | dos::kHidden, false},
+                    AttributeCase{"system", dos::kDirectory | dos::kSystem, false},
+                    AttributeCase{"archive_and_hidden",
+                                  dos::kDirectory | dos::kArchive | dos::kHidden, false},
+                    AttributeCase{"a_file", dos::kArchive, false}),
+    AttributeCaseName);
 
 // The walk queues every subdirectory but "." and ".." as the scan sees it:
 // in listing order, each below the directory listed, and the platform is

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/record/search_state.h"
+#include "core/seam/dos_codes.h"
 #include "core/seam/low_level.h"
 #include "name_mask.h"
 #include "sim_fixture.h"
@@ -21,7 +22,11 @@ using sim::FindAnswer;
 using sim::Sim;
 
 constexpr int16_t kA = 1, kC = 3, kD = 4, kE = 5, kG = 7;
-constexpr int16_t kPathNotFound = 259, kInvalidDrive = 271, kNoMoreFiles = 274, kNotReady = 2;
+constexpr int16_t kPathNotFound = dos::ErrorResult(dos::kPathNotFound);
+constexpr int16_t kInvalidDrive = dos::ErrorResult(dos::kInvalidDrive);
+constexpr int16_t kNoMoreFiles = dos::ErrorResult(dos::kNoMoreFiles);
+constexpr int16_t kNotReady = dos::kDriveNotReady;
+constexpr int16_t kAccessDenied = dos::ErrorResult(dos::kAccessDenied);
 const std::string kBlankName(13, ' ');
 
 // C holds DOS (with BIN and files of every kind), UTIL and an empty WORK;
@@ -327,7 +332,7 @@ TEST(MachineFind, DeliversWhatAFailingListingGotThenItsCode) {
       {4,
        2,
        {{0, 16, "."}, {0, 16, ".."}, {0, 16, "BIN"}, {0, 32, "README.TXT"}, {4, 16, kBlankName}}},
-      {256 + 5, 1, {{0, 16, "."}, {0, 16, ".."}, {0, 16, "BIN"}, {261, 16, kBlankName}}},
+      {kAccessDenied, 1, {{0, 16, "."}, {0, 16, ".."}, {0, 16, "BIN"}, {kAccessDenied, 16, kBlankName}}},
       {8, 0, {{0, 16, "."}, {0, 16, ".."}, {8, 16, kBlankName}}},
   };
   for (const auto& c : cases) {

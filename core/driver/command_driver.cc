@@ -15,14 +15,6 @@ constexpr int16_t kMaxComponents = kPartSlots - 1;
 
 void ChangeUpOneLevel() { ChangeDirectory(0, ".."); }
 
-// Drive letter, ":\" and a directory path relative to the root.
-void FormAbsolute(Text& out, DriveNumber drive, const Text& relative) {
-  Clear(out);
-  AppendByte(out, static_cast<uint8_t>(drive + 64));
-  Append(out, ":\\");
-  Append(out, relative);
-}
-
 // Adds a component; past the capacity of `parts` the rest are left out, which
 // only a host tail of more than 100 components can reach.
 void AddComponent(const uint8_t* bytes, uint16_t length) {
@@ -243,10 +235,9 @@ void RunCommand() {
   }
 
   // The start position: drive, and the directory in absolute form.
-  GetCurrentDirectory(0);
+  GetCurrentPath(state.startDir);
   state.startDrive = state.drive;
   state.offeredCount = 1;
-  FormAbsolute(state.startDir, state.startDrive, state.path);
   ClearStack(state.offeredPaths);
   if (!PushText(state.offeredPaths, state.startDir)) OutOfStringSpace();
 
@@ -259,9 +250,7 @@ void RunCommand() {
   if (!Equal(state.path, state.commandText) && !state.allMode &&
       !BeginsAtCurrentDirectory(state.commandText)) {
     GetCurrentDirectory(0);
-    Clear(state.path);
-    AppendByte(state.path, static_cast<uint8_t>(state.drive + 64));
-    Append(state.path, ":\\");
+    AssignDriveRoot(state.path, state.drive);
     const Text& tail = state.commandText;
     const uint16_t skip = tail.length > 0 && tail.bytes[0] == '\\' ? 1 : 0;
     AppendBytes(state.path, tail.bytes + skip, tail.length - skip);

@@ -3,6 +3,7 @@
 
 #include "core/services/console_services.h"
 #include "core/services/directory_services.h"
+#include "core/seam/dos_codes.h"
 #include "core/seam/low_level.h"
 #include "core/record/search_state.h"
 
@@ -16,14 +17,6 @@ bool ActOnMatch();
 // the end of its level (true: stop, when it had to be taken at once).
 bool DeferMatch();
 
-// Drive letter, ":\" and the directory that get-current left in `path`.
-void CurrentAsAbsolute(Text& out) {
-  Clear(out);
-  AppendByte(out, static_cast<uint8_t>(state.drive + 64));
-  Append(out, ":\\");
-  Append(out, state.path);
-}
-
 // A relative match (current directory, parent, root of the current drive) is
 // named by trying it: change there, read where that is, and change back.
 //
@@ -33,15 +26,13 @@ void CurrentAsAbsolute(Text& out) {
 // the match, since a path that names another drive never moves the current
 // drive's own directory.
 void ResolveRelativeMatch() {
-  GetCurrentDirectory(0);
-  CurrentAsAbsolute(state.returnDir);
+  GetCurrentPath(state.returnDir);
 
   Assign(state.path, state.dirPrefix);
   Append(state.path, state.entryName);
   ChangeDirectory(0, state.path);
 
-  GetCurrentDirectory(0);
-  CurrentAsAbsolute(state.heldPath);
+  GetCurrentPath(state.heldPath);
 
   ChangeDirectory(state.drive, state.returnDir);
 
@@ -81,13 +72,11 @@ bool OfferAndContinue() {
 // out, as the find already leaves them out.
 // A quick look for a dotted name on a platform that hides names by their
 // dot takes hidden directories too (takeHidden).
-constexpr int16_t kDirectory = 16;
-constexpr int16_t kHidden = 2;
-constexpr int16_t kKeptOut = 2 | 4 | 8;
+constexpr int16_t kKeptOut = dos::kHidden | dos::kSystem | dos::kVolumeLabel;
 
 bool IsSubdirectory(int16_t attribute) {
-  const int16_t keptOut = state.takeHidden ? kKeptOut & ~kHidden : kKeptOut;
-  return (attribute & kDirectory) != 0 && (attribute & keptOut) == 0;
+  const int16_t keptOut = state.takeHidden ? kKeptOut & ~dos::kHidden : kKeptOut;
+  return (attribute & dos::kDirectory) != 0 && (attribute & keptOut) == 0;
 }
 
 bool IsDotName(const Text& name) {

@@ -4,6 +4,7 @@
 
 #include "core/services/console_services.h"
 #include "core/services/directory_services.h"
+#include "core/seam/dos_codes.h"
 #include "core/seam/low_level.h"
 #include "core/record/search_state.h"
 #include "core/search/directory_scan.h"
@@ -35,10 +36,7 @@ void SetRootText(RootText& root, const char* literal) {
 void SetDriveSlot(int16_t slot, DriveNumber drive) {
   state.driveTable[slot] = drive;
   RootText& root = state.rootTable[slot];
-  root.bytes[0] = static_cast<uint8_t>(drive + 64);
-  root.bytes[1] = ':';
-  root.bytes[2] = '\\';
-  root.length = 3;
+  root.length = static_cast<uint8_t>(dos::WriteDriveRoot(root.bytes, drive));
 }
 
 void FillSlots() {

@@ -2,6 +2,7 @@
 // fill and read the request fields of `state`; the named calls over them.
 #include "core/services/directory_services.h"
 
+#include "core/seam/dos_codes.h"
 #include "core/seam/low_level.h"
 #include "core/record/search_state.h"
 
@@ -53,7 +54,7 @@ void FindEntry() {
     AppendBytes(state.spec, state.mask.bytes + maskKept, state.mask.length - maskKept);
     AppendByte(state.spec, 0);
   }
-  state.attribute = state.takeHidden ? 16 | 2 : 16;
+  state.attribute = state.takeHidden ? dos::kDirectory | dos::kHidden : dos::kDirectory;
   DosFindCall(state.spec, state.attribute, state.entryName, state.op, state.result);
   // A find that succeeds writes the whole name field, its NUL included, so
   // the 13 blanks a failed find leaves are written only when one fails.
@@ -69,6 +70,12 @@ void GetCurrentDirectory(DriveNumber drive) {
   state.op = 1;
   state.drive = drive;
   DirService();
+}
+
+void GetCurrentPath(Text& out) {
+  GetCurrentDirectory(0);
+  AssignDriveRoot(out, state.drive);
+  Append(out, state.path);
 }
 
 void ChangeDirectory(DriveNumber drive, const Text& path) {

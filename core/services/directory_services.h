@@ -11,11 +11,22 @@
 #pragma once
 
 #include "core/record/search_state.h"
+#include "core/seam/dos_codes.h"
 
 // `path` := the current directory of `drive` (0: the current drive), without
 // drive or leading "\", "" at a root and after a failure; `drive` := the
 // current drive.
 void GetCurrentDirectory(DriveNumber drive);
+
+// `out` := the current directory of the current drive as an absolute path
+// ("C:\DOS\BIN", "C:\" at a root), through GetCurrentDirectory(0), whose
+// `path` and `drive` it leaves as they came.
+void GetCurrentPath(Text& out);
+
+// `out` := "X:\", the root of `drive`.
+inline void AssignDriveRoot(Text& out, DriveNumber drive) {
+  out.length = dos::WriteDriveRoot(out.bytes, drive);
+}
 
 // Selects `drive` when nonzero, then changes to `path` (relative to that
 // drive's current directory unless it names its own drive and root); `path`

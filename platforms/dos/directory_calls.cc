@@ -4,6 +4,7 @@
 // A device failure (no medium, a drive not ready) then never brings up DOS's
 // "Abort, Retry, Fail?" prompt: the trap answers Fail, DOS ends the request
 // with carry set, and the call reports the critical-error code instead.
+#include "core/seam/dos_codes.h"
 #include "core/seam/low_level.h"
 #include "platforms/dos/far_memory.h"
 #include "platforms/dos/interrupts.h"
@@ -61,7 +62,7 @@ void RemoveTrap() { dos::ExchangeFarDword(kVectorTable, kCriticalErrorEntry, sav
 // otherwise a failure is 256 + DOS's error code.
 int16_t ResultOf(bool failed, uint16_t error) {
   if (criticalCode != 0) return static_cast<int16_t>(criticalCode);
-  if (failed) return static_cast<int16_t>(256 + (error & 0xFF));
+  if (failed) return dos::ErrorResult(static_cast<uint8_t>(error));
   return 0;
 }
 

@@ -1,4 +1,4 @@
-// Paths that DOS itself refuses with "path not found" (error 3) but that
+// Paths that DOS itself refuses with "path not found" (kPathNotFound) but that
 // some systems under a DOS program accept: DOSBox changes to a directory
 // whose name holds "*" or "?" on a FAT image, and takes "C:\.." for the
 // root. Q.COM refuses them itself, so that it never depends on how lenient
@@ -10,9 +10,6 @@
 #include <stdint.h>
 
 namespace dos {
-
-// DOS's error code for both refusals.
-constexpr uint16_t kPathNotFound = 3;
 
 // True when the path of a change of directory holds a wildcard or a name
 // that DOS reads as another, or climbs above its drive's root with "..". `length` bytes at most are read; the

@@ -84,12 +84,12 @@ int16_t TouchMedium(int drive, const storage::Components& dir) {
   bool isDirectory = false;
   if (dir.empty()) {
     const int16_t code = storage::Lookup(drive, dir, ".", presented, isDirectory);
-    return code >= 1 && code <= 255 ? code : 0;
+    return dos::IsCriticalResult(code) ? code : 0;
   }
   const storage::Components parent(dir.begin(), dir.end() - 1);
   const int16_t code = storage::Lookup(drive, parent, dir.back(), presented, isDirectory);
   if (code != 0) return code;
-  return isDirectory ? 0 : 256 + detail::kPathNotFound;
+  return isDirectory ? 0 : dos::ErrorResult(detail::kPathNotFound);
 }
 
 // 3Bh: sets the current directory of the drive that the path names, never
@@ -120,7 +120,7 @@ namespace detail {
 
 Answer AnswerFor(int16_t storageResult) {
   if (storageResult == 0) return kSucceeded;
-  if (storageResult >= 1 && storageResult <= 255) {
+  if (dos::IsCriticalResult(storageResult)) {
     if (machineState.vector != nullptr) machineState.vector(static_cast<uint8_t>(storageResult));
     return Failed(kFailOnCriticalError);
   }
@@ -138,13 +138,13 @@ void ClearCriticalCode() { machineState.criticalCode = 0; }
 
 int16_t ResultOf(Answer answer) {
   if (machineState.criticalCode != 0) return static_cast<int16_t>(machineState.criticalCode);
-  if (answer.carry) return static_cast<int16_t>(256 + answer.error);
+  if (answer.carry) return dos::ErrorResult(answer.error);
   return 0;
 }
 
 int16_t Resolve(std::string_view path, bool emptyIsCurrent, int& drive, storage::Components& dir,
                 bool& touchedMedium) {
-  constexpr int16_t kNotFound = 256 + kPathNotFound;
+  constexpr int16_t kNotFound = dos::ErrorResult(kPathNotFound);
   touchedMedium = false;
   drive = machineState.currentDrive;
   if (path.size() >= 2 && path[1] == ':') {

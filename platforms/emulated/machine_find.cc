@@ -18,10 +18,10 @@
 namespace machine::detail {
 namespace {
 
-constexpr uint8_t kHidden = 2;
-constexpr uint8_t kSystem = 4;
-constexpr uint8_t kVolumeLabel = 8;
-constexpr uint8_t kDirectory = 16;
+using dos::kDirectory;
+using dos::kHidden;
+using dos::kSystem;
+using dos::kVolumeLabel;
 constexpr size_t kNameFieldBytes = 13;  // offset 30 of the find area: 8.3 name and NUL
 
 // "." and ".." as positions among the chosen entries.
@@ -34,7 +34,7 @@ struct Enumeration {
   std::vector<storage::Entry> listed;  // the directory as the storage gave it
   std::vector<uint32_t> chosen;        // what fits, by position in `listed`, "." and ".." first
   size_t next = 0;
-  int16_t end = 256 + kNoMoreFiles;  // what comes after the last entry
+  int16_t end = dos::ErrorResult(kNoMoreFiles);  // what comes after the last entry
 };
 
 Enumeration enumeration;
@@ -97,7 +97,7 @@ Answer FindNext() {
 Answer FindFirst(std::string_view spec, uint8_t search) {
   enumeration.chosen.clear();
   enumeration.next = 0;
-  enumeration.end = 256 + kNoMoreFiles;
+  enumeration.end = dos::ErrorResult(kNoMoreFiles);
   // The last part is the mask; what comes before it names the directory,
   // resolved as change directory resolves a path, "" being the current one.
   std::string_view where;

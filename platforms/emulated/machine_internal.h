@@ -9,16 +9,17 @@
 #include <string_view>
 
 #include "storage.h"
+#include "core/seam/dos_codes.h"
 #include "core/text/text.h"
 
 namespace machine::detail {
 
 // DOS's own error codes that the machine returns (AL with carry set).
-constexpr uint8_t kInvalidFunction = 1;
-constexpr uint8_t kPathNotFound = 3;
-constexpr uint8_t kInvalidDrive = 15;
-constexpr uint8_t kNoMoreFiles = 18;
-constexpr uint8_t kFailOnCriticalError = 83;  // the request the handler answered Fail
+using dos::kFailOnCriticalError;
+using dos::kInvalidDrive;
+using dos::kInvalidFunction;
+using dos::kNoMoreFiles;
+using dos::kPathNotFound;
 
 // What one DOS request reports: carry, and the error code in AL.
 struct Answer {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/seam/dos_codes.h"
 #include "storage.h"
 #include "system_mounts.h"
 #include "temp_tree.h"
@@ -21,6 +22,8 @@ using temp_tree::Node;
 using temp_tree::TempTree;
 
 constexpr int kC = 3;
+constexpr int16_t kPathNotFound = dos::ErrorResult(dos::kPathNotFound);
+constexpr int16_t kAccessDenied = dos::ErrorResult(dos::kAccessDenied);
 constexpr int kD = 4;
 
 // Names a DOS path can carry and names it cannot, upper-case twins among them.
@@ -128,7 +131,7 @@ TEST(HostStorage, LookupTakesThePresentedNameFirstThenTheHostNameInAnyCase) {
     bool directory = !c.directory;
     int16_t code = storage::Lookup(kC, {}, c.typed, presented, directory);
     if (c.presented == nullptr) {
-      EXPECT_EQ(code, 259);
+      EXPECT_EQ(code, kPathNotFound);
       continue;
     }
     ASSERT_EQ(code, 0);
@@ -149,7 +152,7 @@ TEST(HostStorage, ALinkIsNeverListed) {
   UseDrives("C=" + tree.root());
   int16_t code = 0;
   EXPECT_EQ(Listed(kC, {"LINK"}, &code), "");
-  EXPECT_EQ(code, 259);
+  EXPECT_EQ(code, kPathNotFound);
   std::string presented;
   bool directory = true;
   EXPECT_NE(storage::Lookup(kC, {"LINK"}, "INSIDE", presented, directory), 0);
@@ -263,7 +266,7 @@ TEST(HostStorage, AnUnreadableDirectoryListsNothingAndFailsQuietly) {
     int bits = 0;
     int16_t code = 0;
     if (Listed(kC, {}) != "LOCKED(16) OPEN(16) PASSAGE(16) ") bits |= 2;
-    if (!Listed(kC, {"LOCKED"}, &code).empty() || code != 261) bits |= 4;
+    if (!Listed(kC, {"LOCKED"}, &code).empty() || code != kAccessDenied) bits |= 4;
     std::string presented;
     bool directory = false;
     if (storage::Lookup(kC, {"LOCKED"}, "INNER", presented, directory) == 0) bits |= 8;
@@ -306,13 +309,13 @@ TEST(HostStorage, ATypedPathPassesThroughADirectoryThatCannotBeRead) {
     if (storage::Lookup(kC, {"PASSAGE"}, "FILE", presented, directory) != 0 || directory) {
       bits |= 8;
     }
-    if (storage::Lookup(kC, {"PASSAGE"}, "NONE", presented, directory) != 259) bits |= 16;
+    if (storage::Lookup(kC, {"PASSAGE"}, "NONE", presented, directory) != kPathNotFound) bits |= 16;
     if (Listed(kC, {"PASSAGE", "BEYOND"}) != "DEEP(16) ") bits |= 32;
     std::string hostPath;
     if (!host_storage::HostPath(kC, {"PASSAGE", "BEYOND", "DEEP"}, hostPath)) bits |= 64;
     int16_t code = 0;
     Listed(kC, {"PASSAGE", "LINK"}, &code);
-    if (code != 259) bits |= 128;
+    if (code != kPathNotFound) bits |= 128;
     return bits;
   });
   EXPECT_EQ(failed, 0);
@@ -326,7 +329,7 @@ TEST(HostStorage, AVanishedDirectoryFailsItsListing) {
   rmdir(tree.Path("gone").c_str());
   int16_t code = 0;
   EXPECT_EQ(Listed(kC, {"GONE"}, &code), "");
-  EXPECT_EQ(code, 259);
+  EXPECT_EQ(code, kPathNotFound);
 }
 
 TEST(HostStorage, AWideDirectoryIsListedWholeAndInOrder) {

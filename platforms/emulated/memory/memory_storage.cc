@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "core/seam/dos_codes.h"
 #include "core/seam/low_level.h"
 #include "storage.h"
 
@@ -167,7 +168,7 @@ bool HasDrive(int drive) { return drive >= 1 && drive <= 26 && drives[drive].has
 
 int16_t Lookup(int drive, const Components& dir, std::string_view typed, std::string& presented,
                bool& isDirectory) {
-  constexpr int16_t kNotFound = 256 + 3;
+  constexpr int16_t kNotFound = dos::ErrorResult(dos::kPathNotFound);
   if (!HasDrive(drive)) return kNotFound;
   if (drives[drive]->notReadyCode != 0) return drives[drive]->notReadyCode;
   memory_storage::Node* node = memory_storage::Walk(drive, dir);
@@ -175,12 +176,12 @@ int16_t Lookup(int drive, const Components& dir, std::string_view typed, std::st
   const memory_storage::Node* entry = memory_storage::Child(*node, typed);
   if (entry == nullptr) return kNotFound;
   presented = entry->name;
-  isDirectory = (entry->attribute & 16) != 0;
+  isDirectory = (entry->attribute & dos::kDirectory) != 0;
   return 0;
 }
 
 int16_t List(int drive, const Components& dir, std::vector<Entry>& entries) {
-  constexpr int16_t kNotFound = 256 + 3;
+  constexpr int16_t kNotFound = dos::ErrorResult(dos::kPathNotFound);
   entries.clear();
   if (!HasDrive(drive)) return kNotFound;
   memory_storage::listed.push_back(memory_storage::DosPath(drive, dir));
@@ -200,7 +201,7 @@ bool ExpectWalkListing(int, std::string_view) { return false; }
 // Nothing is ever vouched for here.
 int16_t ListVouched(int, std::vector<Entry>& entries) {
   entries.clear();
-  return 256 + 3;
+  return dos::ErrorResult(dos::kPathNotFound);
 }
 
 void WalkQueued(int drive, std::string_view parent, std::string_view name) {

@@ -124,35 +124,35 @@ int16_t ResultOfErrno(int error) {
 #ifdef ENOLINK
     case ENOLINK:
 #endif
-      return 2;
+      return dos::kDriveNotReady;
 #ifdef EMEDIUMTYPE
     case EMEDIUMTYPE:
-      return 7;  // unknown media
+      return dos::kUnknownMedia;
 #endif
     case EIO:
 #ifdef EREMOTEIO
     case EREMOTEIO:
 #endif
-      return 11;
+      return dos::kReadFault;
 #ifdef EUCLEAN
     case EUCLEAN:
-      return 12;
+      return dos::kGeneralFailureOfDevice;
 #endif
     case ENOENT:
     case ENOTDIR:
     case ELOOP:
     case ENAMETOOLONG:
-      return 256 + 3;  // path not found
+      return dos::ErrorResult(dos::kPathNotFound);
     case EMFILE:
     case ENFILE:
-      return 256 + 4;  // too many open files
+      return dos::ErrorResult(dos::kTooManyOpenFiles);
     case EACCES:
     case EPERM:
-      return 256 + 5;  // access denied
+      return dos::ErrorResult(dos::kAccessDenied);
     case ENOMEM:
-      return 256 + 8;  // insufficient memory
+      return dos::ErrorResult(dos::kInsufficientMemory);
     default:
-      return 256 + 31;  // general failure
+      return dos::ErrorResult(dos::kGeneralFailure);
   }
 }
 

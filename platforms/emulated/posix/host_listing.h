@@ -17,19 +17,19 @@
 #include <string_view>
 #include <vector>
 
+#include "core/seam/dos_codes.h"
 #include "held_directories.h"
 
 namespace host_listing {
 
-constexpr uint8_t kHidden = 2;
-constexpr uint8_t kSystem = 4;
-constexpr uint8_t kDirectory = 16;
-constexpr uint8_t kArchive = 32;
+using dos::kArchive;
+using dos::kDirectory;
+using dos::kHidden;
+using dos::kSystem;
 
 // How a host failure (an errno value) reads to the machine: a critical-error
 // code 1..255, or 256 + a DOS error.
 int16_t ResultOfErrno(int error);
-inline bool IsCritical(int16_t code) { return code > 0 && code < 256; }
 
 // A name a DOS path can carry, and the start of an alias for one it cannot.
 bool PathCanCarry(std::string_view name);

@@ -37,15 +37,15 @@
 
 namespace {
 
-using host_listing::IsCritical;
+using dos::IsCriticalResult;
 using host_listing::Item;
 using host_listing::JoinHost;
 using host_listing::Listing;
 using read_ahead::Place;
 
-constexpr int16_t kPathNotFound = 256 + 3;
-constexpr int16_t kAccessDenied = 256 + 5;
-constexpr int16_t kInvalidDrive = 256 + 15;
+constexpr int16_t kPathNotFound = dos::ErrorResult(dos::kPathNotFound);
+constexpr int16_t kAccessDenied = dos::ErrorResult(dos::kAccessDenied);
+constexpr int16_t kInvalidDrive = dos::ErrorResult(dos::kInvalidDrive);
 
 constexpr size_t kListingsKept = 64;
 
@@ -339,7 +339,7 @@ bool HostStorage::FromPlace(const Place& place, const Listing* listing, int driv
   const Item* entry = listing->Match(typed);
   if (entry == nullptr) {
     if (Unreadable(*listing)) return false;  // the name may still be passed to
-    code = IsCritical(listing->code) ? listing->code : kPathNotFound;
+    code = IsCriticalResult(listing->code) ? listing->code : kPathNotFound;
     return true;
   }
   presented.assign(listing->Presented(*entry));
@@ -393,7 +393,7 @@ int16_t HostStorage::Resolve(int drive, const storage::Components& dir, std::str
       if (identity != nullptr) *identity = listing.IdentityOf(*entry);
     } else if (!Unreadable(listing) ||
                !PassThrough(hostPath, dir[i], host, presented, isDirectory) || !isDirectory) {
-      return IsCritical(listing.code) ? listing.code : kPathNotFound;
+      return IsCriticalResult(listing.code) ? listing.code : kPathNotFound;
     }
     hostPath = JoinHost(hostPath, host);
     if (presentedPath != nullptr) {
@@ -429,7 +429,7 @@ int16_t HostStorage::Lookup(int drive, const storage::Components& dir, std::stri
   if (entry == nullptr) {
     std::string host;
     if (Unreadable(listing) && PassThrough(hostPath, typed, host, presented, isDirectory)) return 0;
-    return IsCritical(listing.code) ? listing.code : kPathNotFound;
+    return IsCriticalResult(listing.code) ? listing.code : kPathNotFound;
   }
   presented.assign(listing.Presented(*entry));
   isDirectory = Listing::IsDirectory(*entry);
