@@ -803,6 +803,62 @@ TEST_F(Program, MatchesNamesAsPeopleReadThem) {
   }
 }
 
+// Casings beyond ASCII: a person typing plain letters finds the name where
+// only case tells them apart (German sharp s, Greek final sigma, the
+// Turkish dotted and dotless i, composed or decomposed), while an accent
+// stays a letter of its own. Each typed name goes to where it lists first
+// and --list writes the same; a name that fits none goes nowhere.
+TEST_F(Program, FoldsCasingsSoPlainLettersFindTheName) {
+  const std::string names = "c/home/user/names";
+  tree_.Add({'d', names});
+  for (const char* name : {"\xC4\xB0stanbul",            // İstanbul
+                           "I\xC5\x9F\xC4\xB1k",           // Işık
+                           "I\xCC\x87zmir",               // İzmir, decomposed
+                           "Stra\xC3\x9F" "e",             // Straße
+                           "\xCE\xA3\xCE\xB7\xCE\xBC\xCE\xB5\xCE\xB9\xCF\x8E\xCF\x83\xCE\xB5\xCE\xB9\xCF\x82",  // Σημειώσεις
+                           "cafe\xCC\x81",                // café, decomposed
+                           "\xC3\x84rzte"}) {             // Ärzte
+    tree_.Add({'d', names + "/" + name});
+  }
+  struct Case {
+    const char* typed;
+    const char* found;  // under names/; nullptr: none
+  };
+  const Case cases[] = {
+      {"istan", "\xC4\xB0stanbul"},
+      {"ISTAN", "\xC4\xB0stanbul"},
+      {"\xC4\xB0stan", "\xC4\xB0stanbul"},                 // İstan
+      {"i\xC5\x9F\xC4\xB1k", "I\xC5\x9F\xC4\xB1k"},           // işık
+      {"\xC4\xB1\xC5\x9F\xC4\xB1k", "I\xC5\x9F\xC4\xB1k"},   // ışık
+      {"isik", nullptr},                                     // ş is not s
+      {"izmir", "I\xCC\x87zmir"},
+      {"\xC4\xB0zmir", "I\xCC\x87zmir"},                    // İzmir typed composed
+      {"strasse", "Stra\xC3\x9F" "e"},
+      {"STRA\xC3\x9F", "Stra\xC3\x9F" "e"},                  // STRAß
+      {"stra\xE1\xBA\x9E" "e", "Stra\xC3\x9F" "e"},           // straẞe, the capital sharp s
+      {"\xCF\x83\xCE\xB7\xCE\xBC", "\xCE\xA3\xCE\xB7\xCE\xBC\xCE\xB5\xCE\xB9\xCF\x8E\xCF\x83\xCE\xB5\xCE\xB9\xCF\x82"},  // σημ
+      {"*\xCF\x83\xCE\xB5\xCE\xB9\xCF\x83", "\xCE\xA3\xCE\xB7\xCE\xBC\xCE\xB5\xCE\xB9\xCF\x8E\xCF\x83\xCE\xB5\xCE\xB9\xCF\x82"},  // *σεισ: ς is σ
+      {"\xCF\x83\xCE\xB7\xCE\xBC\xCE\xB5\xCE\xB9\xCF\x89", nullptr},     // σημειω: ώ is not ω
+      {"caf\xC3\xA9", "cafe\xCC\x81"},                       // café typed composed
+      {"CAFE\xCC\x81", "cafe\xCC\x81"},
+      {"cafe", nullptr},                                     // é is not e
+      {"\xC3\xA4rzte", "\xC3\x84rzte"},
+      {"arzte", nullptr},                                    // ä is not a
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Launch go = Q({c.typed}, names);
+    go.environment["Q_DRIVES"] = "C=" + tree_.Path(names);
+    EXPECT_TRUE(Run(go, nullptr, nullptr, c.found != nullptr ? 0 : 1));
+    EXPECT_EQ(EndedIn(), tree_.Path(c.found != nullptr ? names + "/" + c.found : names));
+    Launch list = Q({"--list", c.typed}, names);
+    list.environment["Q_DRIVES"] = "C=" + tree_.Path(names);
+    std::string out;
+    EXPECT_TRUE(Run(list, &out, nullptr, c.found != nullptr ? 0 : 1));
+    EXPECT_EQ(out, c.found != nullptr ? tree_.Path(names + "/" + c.found) + "\n" : "");
+  }
+}
+
 // A name typed with its dot may name a hidden directory in the places
 // nearby (C is the home here); the walk still never enters one.
 TEST_F(Program, ADottedNameFindsAHiddenDirectoryNearbyOnly) {

@@ -30,6 +30,10 @@ add box c/sub/box
 # Found by Tab: zqtarget only by the walk, zqdir beside the file zqfile.
 add zqtarget c/sub/deep/zqtarget
 add zqdir c/start/zqdir
+# Found by Tab through the casings beyond ASCII: İstanbul from istan, Straße
+# from strasse.
+add istanbul $'c/sub/deep/\xc4\xb0stanbul'
+add strasse $'c/sub/deep/Stra\xc3\x9fe'
 add d d
 add semi 'd/per%cent;semi'
 add deeper 'd/per%cent;semi/deeper'

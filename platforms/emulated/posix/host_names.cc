@@ -49,6 +49,17 @@ void AppendFolded(std::string_view name, std::string& out) {
   }
   // Room for the bytes reencode writes over the points, and its NUL.
   if (points.size() < static_cast<size_t>(count) + 1) points.resize(static_cast<size_t>(count) + 1);
+  // Folding keeps the dot of a dotted capital I (İ, the capital of the
+  // Turkish i) as i and a combining dot above, which upper-casing would
+  // give back as İ: the dot is what a lower-case i carries anyway, so it is
+  // dropped, and istanbul finds İstanbul (the dotless ı already upper-cases
+  // to I). Accents stay letters of their own: arzte does not find Ärzte.
+  utf8proc_ssize_t kept = 0;
+  for (utf8proc_ssize_t i = 0; i < count; ++i) {
+    if (points[i] == 0x0307 && kept > 0 && points[kept - 1] == 'i') continue;
+    points[kept++] = points[i];
+  }
+  count = kept;
   for (utf8proc_ssize_t i = 0; i < count; ++i) points[i] = utf8proc_toupper(points[i]);
   const utf8proc_ssize_t written = utf8proc_reencode(points.data(), count, kCompose);
   if (written < 0) {
