@@ -466,6 +466,56 @@ TEST_F(Program, NeverFollowsALink) {
   EXPECT_EQ(EndedIn(), tree_.Path("c/home/user/link"));
 }
 
+// A link in a shared directory (sticky and world-writable, as /tmp) that
+// neither the person nor the directory's owner made was planted for others:
+// it is neither matched nor entered, as the kernel's protected_symlinks
+// rule would refuse to follow it, whatever that rule is set to here. A path
+// typed to it does what cd does. Another user's files need root to make:
+// CI runs as root; elsewhere the test is skipped.
+TEST_F(Program, NeverTakesALinkPlantedInASharedDirectory) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make another user's link";
+  constexpr uid_t kNobody = 65534;
+  struct Case {
+    const char* name;
+    mode_t mode;
+    uid_t directoryOwner;
+    uid_t linkOwner;
+    bool entered;
+  };
+  const Case cases[] = {
+      {"another user's link in a root's /tmp", 01777, 0, kNobody, false},
+      {"the person's own link there", 01777, 0, 0, true},
+      {"the directory owner's link", 01777, kNobody, kNobody, true},
+      {"a directory that is not sticky", 0777, 0, kNobody, true},
+      {"one that only its group may write", 01775, 0, kNobody, true},
+  };
+  tree_.Add({'d', "c/cache-target"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_.Add({'d', "c/ww"});
+    tree_.Add({'d', "c/ww/rootwork"});
+    tree_.Add({'l', "c/ww/build-cache", tree_.Path("c/cache-target")});
+    const std::string shared = tree_.Path("c/ww");
+    const std::string link = tree_.Path("c/ww/build-cache");
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.directoryOwner, c.directoryOwner), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.mode), 0);
+    EXPECT_TRUE(Run(Q({"build"}, "c/ww/rootwork"), nullptr, nullptr, c.entered ? 0 : 1));
+    EXPECT_EQ(EndedIn(), c.entered ? link : tree_.Path("c/ww/rootwork"));
+    std::string out;
+    EXPECT_TRUE(Run(Q({"--list", "build"}, "c/ww/rootwork"), &out, nullptr, c.entered ? 0 : 1));
+    EXPECT_EQ(out, c.entered ? link + "\n" : "");
+    // Typed, it is cd's to take or refuse: the kernel's rule decides.
+    const bool cdEnters = chdir(link.c_str()) == 0;
+    ASSERT_EQ(chdir("/"), 0);
+    EXPECT_TRUE(Run(Q({link}, "c/ww/rootwork"), nullptr, nullptr, cdEnters ? 0 : 1));
+    if (cdEnters) {
+      EXPECT_EQ(EndedIn(), link);
+    }
+    std::filesystem::remove_all(shared);
+  }
+}
+
 // Needs the right to mount: CI runs as root; elsewhere the test is skipped.
 TEST_F(Program, NeverEntersAKernelFilesystem) {
   tree_.Add({'d', "c/kernel"});

@@ -95,6 +95,13 @@ uint64_t PrefixOf(const char* bytes, size_t length) {
   return length >= 8 ? prefix : prefix & ~(~uint64_t{0} >> (8 * length));
 }
 
+// Who follows the links: the kernel asks the same of the process's own
+// user.
+uid_t Follower() {
+  static const uid_t user = geteuid();
+  return user;
+}
+
 int CompareBytes(std::string_view a, std::string_view b) {
   const int order = memcmp(a.data(), b.data(), a.size() < b.size() ? a.size() : b.size());
   if (order != 0) return order;
@@ -287,7 +294,7 @@ void Reader::PresentNames(const std::string& hostPath, const std::vector<std::st
   raw_.clear();
   for (const std::string& name : names) {
     const uint16_t length = static_cast<uint16_t>(name.size());
-    raw_.push_back(Raw{static_cast<uint32_t>(listing.arena.size()), length, length, true, 0});
+    raw_.push_back(Raw{static_cast<uint32_t>(listing.arena.size()), length, length, true, false, 0});
     listing.arena.append(name);
   }
   Present(hostPath, system, listing);
@@ -299,31 +306,57 @@ void Reader::PresentNames(const std::string& hostPath, const std::vector<std::st
 // `fd` stays open.
 int16_t Reader::ReadEntries(int fd, Listing& listing) {
   int16_t code = 0;
-  auto add = [this, fd, &listing](const char* name, unsigned char type, uint64_t inode) {
+  // Whether the directory is shared (sticky and world-writable, as /tmp),
+  // and its owner: asked once, at its first link.
+  int shared = -1;
+  uid_t owner = 0;
+  auto add = [this, fd, &listing, &shared, &owner](const char* name, unsigned char type,
+                                                   uint64_t inode) {
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) {
       if (name[1] == 0) dotInode_ = inode;
       return;
     }
     bool directory = type == DT_DIR;
     bool link = type == DT_LNK;
+    uid_t linkOwner = 0;
+    bool ownerKnown = false;
     if (type == DT_UNKNOWN) {
       struct stat st;
       if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
       directory = S_ISDIR(st.st_mode);
       inode = static_cast<uint64_t>(st.st_ino);
       link = S_ISLNK(st.st_mode);
+      linkOwner = st.st_uid;
+      ownerKnown = true;
     }
     // A link to a directory is a directory to match and to enter, as cd
     // takes it; its listing is refused (held_directories.h), so no walk
-    // goes through it.
+    // goes through it. In a shared directory, a link that neither the
+    // person nor the directory's owner made is one someone planted there
+    // for others to follow: it is neither matched nor entered, as the
+    // kernel's protected_symlinks refuses to follow it.
     if (link) {
+      if (shared < 0) {
+        struct stat st = {};
+        shared = fstat(fd, &st) == 0 && (st.st_mode & S_ISVTX) != 0 && (st.st_mode & S_IWOTH) != 0;
+        owner = st.st_uid;
+      }
+      bool planted = false;
+      if (shared != 0) {
+        struct stat st;
+        if (!ownerKnown && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+          linkOwner = st.st_uid;
+          ownerKnown = true;
+        }
+        planted = !ownerKnown || (linkOwner != Follower() && linkOwner != owner);
+      }
       struct stat st;
-      directory = fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+      directory = !planted && fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
       inode = directory ? static_cast<uint64_t>(st.st_ino) : 0;
     }
     const size_t length = strlen(name);
     raw_.push_back(Raw{static_cast<uint32_t>(listing.arena.size()), static_cast<uint16_t>(length),
-                       static_cast<uint16_t>(length), directory, inode});
+                       static_cast<uint16_t>(length), directory, link, inode});
     listing.arena.append(name, length);
   };
 #ifdef __linux__
@@ -455,6 +488,7 @@ void Reader::Present(const std::string& hostPath, const SystemPoints& system, Li
     item.presented = uppers_[keys_[i].index];
     item.presentedLength = entry.upperLength;
     item.inode = entry.inode;
+    item.link = entry.link;
     item.attribute =
         AttributeOf(hostPath, system, mayHoldSystem,
                     std::string_view(arena.data() + entry.name, entry.length), entry.directory);
@@ -522,6 +556,7 @@ void Reader::PresentWithAliases(const std::string& hostPath, const SystemPoints&
     }
     item.presentedLength = static_cast<uint16_t>(presented[i].size());
     item.inode = raw_[i].inode;
+    item.link = raw_[i].link;
     item.attribute = AttributeOf(hostPath, system, mayHoldSystem, hostOf(i), raw_[i].directory);
   }
   for (uint32_t i : hostOrder) {

@@ -47,6 +47,7 @@ struct Item {
   uint16_t hostLength;
   uint16_t presentedLength;
   uint8_t attribute;
+  bool link;  // a link, which only a name on the person's own way goes through
   // The inode the directory listed gave for it (for a link, the one it
   // leads to): opening it later checks that it is still that one.
   uint64_t inode;
@@ -117,6 +118,7 @@ class Reader {
     uint16_t length;
     uint16_t upperLength;  // of the presented form, which folding may change
     bool directory;
+    bool link;
     uint64_t inode;
   };
   struct Key {
