@@ -170,6 +170,31 @@ typed_ahead_lines_run() {
 }
 typed_ahead_lines_run
 
+# An offer answered as a person answers it, once it shows: Esc, q and
+# Ctrl-D stay where the line began (status 1), Enter and y enter, c goes on
+# (and nothing else fits: status 1).
+offer_answered() { # offer_answered KEY-NAME KEY STATUS ID
+  typed="q zqdir /a, then $1" start=c/start
+  type_line "cd -- '$tree/$start'"
+  seen=''
+  printf 'q zqdir /a\r' >&"$to_shell"
+  local char
+  while [[ $seen != *'zqdir>'* ]]; do
+    IFS= read -r -N 1 -t 20 char <&"$from_shell" || { fail "no offer; saw $(printf %q "$seen")"; return; }
+    seen+=$char
+  done
+  printf '%s' "$2" >&"$to_shell"
+  wait_for_mark || { fail "no answer; saw $(printf %q "$seen")"; return; }
+  [[ $mark_status == "$3" && $mark_id == "$4" ]] ||
+    fail "status $mark_status in $mark_id, not status $3 in $4; saw $(printf %q "$seen")"
+}
+offer_answered Esc $'\e' 1 start
+offer_answered q q 1 start
+offer_answered Ctrl-D $'\x04' 1 start
+offer_answered Enter $'\r' 0 zqdir
+offer_answered y y 0 zqdir
+offer_answered c c 1 start
+
 # Reads what the terminal shows until it has asked for its status once more
 # than REQUESTS times, answering as set; false after a while of silence.
 wait_for_request() {
