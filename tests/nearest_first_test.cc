@@ -147,24 +147,27 @@ INSTANTIATE_TEST_SUITE_P(
                  kProjects}),
     [](const testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
 
-// A miss lists the quick look's places, then each directory of the walk
-// once: the current subtree, each ancestor without the child walked, the
-// root's rest, the other drive. The platform is told each directory the
-// walk queues, in the order the walk lists them.
-TEST(NearestFirstWalk, ListsEachDirectoryOnceOutwardFromHere) {
+// A miss lists each directory once, nearest first by steps: here, its
+// subdirectories and its parent (without here), then theirs, the drive's
+// root; the other drive's root at its own distance, past the top that holds
+// both. The platform is told each directory the walk queues, in the order
+// the walk lists them, and each listing as it comes.
+TEST(NearestFirstWalk, ListsEachDirectoryOnceNearestFirst) {
   sim::Sim machine{"C:\\A\\B\\C1", "C:\\A\\B\\C2", "C:\\A\\X", "C:\\Y", "D:\\E"};
   machine.Cwd("C:\\A\\B");
   scripted_console::ChooseSearchPlan(SearchPlan::kNearestFirst);
   const sim::RunResult run = machine.Run("ZZZ");
   EXPECT_EQ(run.where, "C:\\A\\B");
-  EXPECT_EQ(run.listed,
-            (Listing{"C:\\A\\B", "C:\\A", "C:\\", "D:\\",                       // the quick look
-                     "C:\\A\\B", "C:\\A\\B\\C1", "C:\\A\\B\\C2",                // here, below
-                     "C:\\A", "C:\\A\\X", "C:\\", "C:\\Y", "D:\\", "D:\\E"}));  // outward
+  EXPECT_EQ(run.listed, (Listing{"C:\\A\\B",                                  // 0 steps
+                                 "C:\\A\\B\\C1", "C:\\A\\B\\C2", "C:\\A",  // 1
+                                 "C:\\A\\X", "C:\\",                          // 2
+                                 "C:\\Y",                                     // 3
+                                 "D:\\",                                      // 4
+                                 "D:\\E"}));                                  // 5
   EXPECT_EQ(memory_storage::Queued(),
-            (Listing{"C:\\A\\B\\C1", "C:\\A\\B\\C2", "C:\\A\\X", "C:\\Y", "D:\\E"}));
-  EXPECT_EQ(scripted_console::WalkListings(), Listing(run.listed.begin() + 4, run.listed.end()))
-      << "the platform is told each listing of the walk as it comes, the quick look's none";
+            (Listing{"C:\\A\\B\\C1", "C:\\A\\B\\C2", "C:\\A", "C:\\A\\X", "C:\\", "C:\\Y", "D:\\",
+                     "D:\\E"}));
+  EXPECT_EQ(scripted_console::WalkListings(), run.listed);
   ASSERT_EQ(scripted_console::NotedOutcomes().size(), 1u);
   EXPECT_EQ(scripted_console::NotedOutcomes()[0].subject, "ZZZ");
 }
@@ -183,36 +186,6 @@ TEST(NearestFirstWalk, OffersTheExactNameOfALevelFirst) {
             "C:\\PROJECTS\\CLIENT-A\\NODE_MODULES\\TYPESCRIPT> \r\n"
             "C:\\PROJECTS\\CLIENT-B\\SRC\\TYPES> \r\n");
   EXPECT_EQ(run.where, "C:\\PROJECTS\\CLIENT-B\\SRC\\TYPES");
-}
-
-// The quick look's mask only spares names that cannot fit: up to a "*" or
-// a dot of the pattern, nothing when the pattern may stand anywhere.
-TEST(NearestFirstWalk, TheQuickLookMaskHidesNoFit) {
-  struct Case {
-    const char* tail;
-    const char* dir;
-    const char* mask;
-  };
-  for (const Case& c : {
-           Case{"DOC", "DOCS", "DOC?????.???"},
-           Case{"WEB*END", "WEB-FRONTEND", "WEB?????.???"},
-           Case{"*FRONT", "WEB-FRONTEND", "????????.???"},
-           Case{"PROJ.O", "PROJ.OLD.1", "PROJ????.???"},
-           Case{"PR[!X]J", "PROJECT", "PR??????.???"},
-       }) {
-    sim::Sim machine{"C:\\UTIL", std::string("C:\\UTIL\\") + c.dir};
-    machine.Cwd("C:\\UTIL");
-    scripted_console::ChooseSearchPlan(SearchPlan::kNearestFirst);
-    const sim::RunResult run = machine.Run(c.tail);
-    EXPECT_EQ(run.where, std::string("C:\\UTIL\\") + c.dir) << c.tail;
-    ASSERT_FALSE(run.listed.empty()) << c.tail;
-    for (const std::string& listed : run.listed) {
-      EXPECT_EQ(listed, "C:\\UTIL") << c.tail << ": found in the quick look";
-    }
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(state.mask.bytes), state.mask.length),
-              c.mask)
-        << c.tail;
-  }
 }
 
 }  // namespace

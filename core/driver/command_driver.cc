@@ -216,7 +216,9 @@ void LearnLastDrive() {
 
 void RunCommand() {
   state.allMode = false;
-  state.nearestFirst = ChosenSearchPlan() == SearchPlan::kNearestFirst;
+  const SearchPlan plan = ChosenSearchPlan();
+  state.nearestFirst = plan != SearchPlan::kDriveByDrive;
+  state.belowOnly = plan == SearchPlan::kNearestBelow;
 
   LearnLastDrive();
 
@@ -245,9 +247,11 @@ void RunCommand() {
 
   // Direct attempt: the tail as a path from the root of the current drive,
   // unless it only repeats the start directory's own text or begins where
-  // the user stands.
+  // the user stands. Searching nearest first a name means the nearest, and
+  // the drive's root is no nearer than any other place: only a path after a
+  // drive's letter is tried so.
   UpperCaseAscii(state.path);
-  if (!Equal(state.path, state.commandText) && !state.allMode &&
+  if ((!NearestFirst() || state.namedDrive != 0) && !Equal(state.path, state.commandText) && !state.allMode &&
       !BeginsAtCurrentDirectory(state.commandText)) {
     GetCurrentDirectory(0);
     AssignDriveRoot(state.path, state.drive);

@@ -19,6 +19,7 @@ void ResetSearchState() {
   Clear(state.pattern);
   state.anywhere = false;
   state.nearestFirst = false;
+  state.belowOnly = false;
   state.startDrive = 0;
   state.namedDrive = 0;
   ClearStack(state.offeredPaths);
@@ -41,7 +42,10 @@ void ResetSearchState() {
   state.skipStart = 0;
   state.skipLength = 0;
   state.deferLonger = false;
-  state.levelDepth = 0;
+  state.entriesNameDrive = false;
+  state.levelEnd = 0;
+  state.ancestorEntry = 0;
+  for (uint16_t i = 0; i < kSearchSlots; ++i) state.rootSteps[i] = -1;
   ClearTable(state.laterMatches);
   state.op = 0;
   state.drive = 0;

@@ -40,7 +40,8 @@ struct SearchState {
   int16_t partLimit;
   Text pattern;
   bool anywhere;
-  bool nearestFirst;  // the platform's SearchPlan is kNearestFirst
+  bool nearestFirst;  // the platform's SearchPlan is kNearestFirst or kNearestBelow
+  bool belowOnly;     // it is kNearestBelow: the walk never steps up
 
   // Start position.
   DriveNumber startDrive;
@@ -65,12 +66,16 @@ struct SearchState {
   int32_t queueLength;  // number of the last entry appended to dirQueue
   bool found;
 
-  // The walk that widens outward (nearestFirst).
-  Text walkedSubtree;   // where the walk began, relative to its drive's root
-  uint16_t skipStart;   // while a top is listed: walkedSubtree's bytes from skipStart,
-  uint16_t skipLength;  // skipLength of them, name the child walked already (0: none)
-  bool deferLonger;     // matches that only begin with or contain the pattern wait
-  int32_t levelDepth;   // for the end of the level: the depth of the directory listed last
+  // The walk through the tree nearest first (nearestFirst): its entries
+  // name their drive ("C:" for a root, "C:\A\B" below it).
+  Text walkedSubtree;    // where the walk began, "X:" and the path; its ancestors are its beginnings
+  uint16_t skipStart;    // while an ancestor is listed: walkedSubtree's bytes from skipStart,
+  uint16_t skipLength;   // skipLength of them, name the child walked already (0: none)
+  bool deferLonger;      // matches that only begin with or contain the pattern wait
+  bool entriesNameDrive; // the queue's entries begin with their drive
+  int32_t levelEnd;      // the number of the last entry as far from the start as the one listed
+  int32_t ancestorEntry; // the number of the entry that is the next ancestor, 0 none
+  int16_t rootSteps[kSearchSlots];  // by drive: steps to its root, met at that distance; -1 not so
   TextTable<kLaterSlots, kLaterPoolBytes> laterMatches;  // the level's waiting matches
 
   // Service request.

@@ -21,24 +21,46 @@ void DosDirCall(int16_t& op, int16_t& drive, Text& path, int16_t& result);
 void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, int16_t& result);
 
 // The walk has queued directory `name` (`nameLength` bytes) of the directory
-// `parent` (a queue entry: names joined by "\", "" for the root) of `drive`:
-// it lists it after every directory queued before it and before any queued
-// after. A platform that reads directories ahead of the walk reads exactly
-// these, in this order, and knows no rule of its own about which; DOS and
-// the simulated machine do nothing.
-void DirectoryQueued(int16_t drive, const Text& parent, const uint8_t* name, uint16_t nameLength);
+// `parent` (`parentLength` bytes: names joined by "\", none for the root) of
+// `drive`: it lists it after every directory queued before it and before
+// any queued after. A platform that reads directories ahead of the walk
+// reads exactly these, in this order, and knows no rule of its own about
+// which; DOS and the simulated machine do nothing.
+void DirectoryQueued(int16_t drive, const uint8_t* parent, uint16_t parentLength,
+                     const uint8_t* name, uint16_t nameLength);
+
+// The walk that goes nearest first has queued `path` (`length` bytes, none
+// for the root) of `drive`, which is no subdirectory of the directory it
+// listed last: the parent of an ancestor it listed, or a drive's root met at
+// its distance. As for DirectoryQueued, it lists it after every directory
+// queued before it.
+void PlaceQueued(int16_t drive, const uint8_t* path, uint16_t length);
+
+// Searching nearest first, the drives are parts of one tree: on the host C
+// (= $HOME) is a directory of D (= /); in the simulated machine each drive's
+// root hangs below one top that no drive holds. OuterPlace names directory
+// `path` of `drive` (as get-current writes it) from the drive that holds it
+// nearest that tree's top, so that the walk meets each directory once and by
+// one name. StepsToRoot tells how many steps through the tree lead from such
+// a place to the root of drive `to`; -1 when the walk meets that root on its
+// way anyway (it is the place's own drive, or lies within another drive) or
+// there is no drive `to`. DOS never asks.
+void OuterPlace(int16_t& drive, Text& path);
+int32_t StepsToRoot(int16_t drive, const Text& path, int16_t to);
 
 // Which way the searches go. kDriveByDrive: the places around the current
 // directory, then every drive walked from its root, C first; a component
 // found nowhere is passed over; "*" after the first character stands for one
-// character or none. kNearestFirst: the same places around, then the walk
-// widens outward from the current directory (its subtree, each ancestor's,
-// the rest of the drive, the other drives), an exact name first at each
-// level; a component found nowhere ends the run; "*" fits any run and "?"
+// character or none. kNearestFirst: one walk through the tree from the
+// current directory, nearest by steps first (up to a common ancestor, then
+// down; the drives parts of one tree), an exact name first at each
+// distance; a component found nowhere ends the run; "*" fits any run and "?"
 // one character, as shells read them. DOS and the simulated machine keep
 // kDriveByDrive (a test may choose the other); the host takes kNearestFirst
-// unless told otherwise. Asked once, at the start of the run.
-enum class SearchPlan : uint8_t { kDriveByDrive, kNearestFirst };
+// unless told otherwise. kNearestBelow: as kNearestFirst, within the current
+// directory's subtree only (the host, where a typed path anchors the search
+// in the part of it that exists). Asked once, at the start of the run.
+enum class SearchPlan : uint8_t { kDriveByDrive, kNearestFirst, kNearestBelow };
 SearchPlan ChosenSearchPlan();
 
 // The walk is about to list `directory` (`length` bytes: a queue entry, names

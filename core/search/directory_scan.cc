@@ -100,9 +100,12 @@ bool IsWalkedChild() {
 // "." and ".." (below a root, and in a host directory posing as a drive's
 // root) would walk a directory again as its own child, so they are never
 // queued.
+// A hidden directory that a dotted name let the find show is matched, and
+// not walked.
 void RecordName() {
   ++state.nameCount;
   if (!state.queueNames || IsDotName(state.entryName) || IsWalkedChild()) return;
+  if (state.takeHidden && (state.attribute & kHidden) != 0) return;
   const Text& parent = state.dirQueue.front;
   const Text& name = state.entryName;
   const bool kept =
@@ -111,7 +114,10 @@ void RecordName() {
           : AppendEntry(state.dirQueue, name.bytes, name.length, nullptr, 0, false);
   if (!kept) return;
   ++state.queueLength;
-  DirectoryQueued(state.driveTable[state.driveIndex], parent, name.bytes, name.length);
+  // The platform is told the path past the drive that a walk's entries name.
+  const uint16_t at = !state.entriesNameDrive ? 0 : parent.length > 2 ? 3 : 2;
+  DirectoryQueued(state.driveTable[state.driveIndex], parent.bytes + at,
+                  static_cast<uint16_t>(parent.length - at), name.bytes, name.length);
 }
 
 // An exact name goes before the longer names that begin with it: with DOOM2
@@ -382,11 +388,22 @@ bool DeferMatch() {
 
 }  // namespace
 
+bool ConsiderName() {
+  if (HidesDottedNames() && !state.takeHidden && state.entryName.length > 0 &&
+      state.entryName.bytes[0] == '.') {
+    return false;
+  }
+  if (!MatchName()) return false;
+  if (ExactNameFirst() && !IsExactName()) return DeferMatch();
+  return TakeMatch();
+}
+
+// A waiting match names its drive: the walk's entries are of any drive.
 bool TakeLaterMatches() {
   TextTable<kLaterSlots, kLaterPoolBytes>& later = state.laterMatches;
   for (uint16_t i = 1; i <= later.count; ++i) {
     GetEntry(later, i, state.path);
-    state.drive = state.driveTable[state.driveIndex];
+    state.drive = static_cast<int16_t>(state.path.bytes[0] - 64);
     if (ActOnMatch()) {
       ClearTable(later);
       return true;

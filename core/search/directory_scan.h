@@ -25,10 +25,16 @@ bool MatchName();
 // found, offers it, or passes over it. True tells the scan to stop.
 bool TakeMatch();
 
-// With deferLonger set (the walk that widens outward), a match that only
+// With deferLonger set (the walk nearest first), a match that only
 // begins with or holds the pattern waits in laterMatches for the end of its
 // level of the walk, so that an exact name anywhere in the level goes first.
 // The scan keeps such a match of a walk slot's scan; TakeLaterMatches acts
 // on the waiting ones in the order met and empties the table, true when one
 // ended the search for the component.
 bool TakeLaterMatches();
+
+// The walk's match of a place met by its name alone (the parent of an
+// ancestor): the `entryName` in `dirPrefix`, when it fits, is taken as a
+// scan takes a match, a longer name waiting for the end of its distance.
+// True tells the walk to stop.
+bool ConsiderName();

@@ -62,6 +62,14 @@ void EnterSlot(int16_t slot) {
 // have ended for want of room to keep another.
 bool ComponentDone() { return state.found || state.offersEnded; }
 
+// Esc, Ctrl-C or Ctrl-Break stopped the walk.
+[[noreturn]] void AbortWalk() {
+  WriteLine("Directory Search Aborted");
+  Clear(state.lineText);
+  NoteOutcome(Outcome::kAborted, state.lineText);
+  EndProgram();
+}
+
 int16_t LastSlot() { return state.lastDrive < kSearchSlots ? state.lastDrive : kSearchSlots - 1; }
 
 // Appends `length` bytes of `from`, cut or padded with "?" to `width`
@@ -81,25 +89,8 @@ void AppendHalf(Text& mask, const uint8_t* from, uint16_t length, uint16_t width
 // holds before its first dot, then "." and what follows the dot. Made from
 // the whole pattern, a dotted one gave a mask with two dots that no name
 // fits, so PROJ.OLD was never seen in the places nearby.
-//
-// Searching nearest first the mask only spares the listing names that
-// cannot fit, and never hides one that does: a "*" may stand for a dot and
-// a long name's halves are split at its last dot, so the mask holds only
-// what the pattern begins with up to its first "*", bracket class or dot,
-// and nothing when the pattern may stand anywhere.
 void SetQuickLookMask() {
   const Text& pattern = state.pattern;
-  if (NearestFirst()) {
-    uint16_t begins = 0;
-    while (!state.anywhere && begins < pattern.length && pattern.bytes[begins] != '*' &&
-           pattern.bytes[begins] != '.' && pattern.bytes[begins] != '[') {
-      ++begins;
-    }
-    Clear(state.mask);
-    AppendHalf(state.mask, pattern.bytes, begins, 8);
-    Append(state.mask, ".???");
-    return;
-  }
   const int32_t dot = FindByte(pattern, '.');
   const uint16_t nameLength = dot < 0 ? pattern.length : static_cast<uint16_t>(dot);
   Clear(state.mask);
@@ -120,22 +111,25 @@ void SetQuickLookMask() {
 
 }  // namespace
 
+// Searching nearest first there is no quick look: the places nearby are
+// the walk's own first steps, each at its distance.
 void SearchComponent() {
   state.deferLonger = false;
+  if (NearestFirst()) {
+    WalkOutward();
+    return;
+  }
   SetQuickLookMask();
   FillSlots();
   if (QuickLook()) return;
-  if (NearestFirst()) {
-    WalkOutward();
-  } else {
-    DeepSearch();
-  }
+  DeepSearch();
 }
 
 namespace {
 
 // A name that itself begins with "." names what the host hides by its dot
-// (~/.config); the places nearby may show it, the walk never enters it.
+// (~/.config): typed so, it matches hidden directories too, which the walk
+// still never enters.
 bool NamesAHiddenDirectory() {
   const Text& pattern = state.pattern;
   if (pattern.length < 2 || pattern.bytes[0] != '.' || Equal(pattern, "..")) return false;
@@ -188,82 +182,180 @@ int16_t FirstDriveSlot() {
 }
 
 
-// A directory's depth below its drive's root: "" 0, "DOS" 1, "DOS\BIN" 2.
-int32_t Depth(const Text& entry) {
-  if (entry.length == 0) return 0;
-  int32_t depth = 1;
-  for (uint16_t i = 0; i < entry.length; ++i) {
-    if (entry.bytes[i] == '\\') ++depth;
-  }
-  return depth;
+constexpr int16_t kWalkSlot = 0;  // the walk's slot: its drive is the entry's, its root ""
+
+// The drive whose letter begins a walk entry ("C:\A" or "C:").
+DriveNumber EntryDrive(const Text& entry) { return static_cast<DriveNumber>(entry.bytes[0] - 64); }
+
+// The bytes of an entry past its drive: "A\B" of "C:\A\B", none of "C:".
+uint16_t PathStart(uint16_t length) { return length > 2 ? 3 : 2; }
+
+// Appends `length` bytes of `bytes` (a whole entry) to the walk's queue.
+void QueuePlace(const uint8_t* bytes, uint16_t length) {
+  if (!AppendEntry(state.dirQueue, bytes, length, nullptr, 0, false)) return;
+  ++state.queueLength;
+  const uint16_t at = PathStart(length);
+  PlaceQueued(static_cast<DriveNumber>(bytes[0] - 64), bytes + at,
+              static_cast<uint16_t>(length - at));
 }
 
-// The slot of the current drive for a walk, and its current directory in
-// walkedSubtree. A and B have no drive slot of their own; the quick look is
-// over, so slot 2 (the root of the current drive) becomes theirs.
-int16_t CurrentDriveSlot() {
+// The start of the walk: where the search stands, named from the drive
+// that holds it nearest the tree's top, in walkedSubtree; and how far each
+// other drive's root lies from there.
+void PlaceTheStart() {
   GetCurrentDirectory(0);
-  Assign(state.walkedSubtree, state.path);
-  const DriveNumber drive = state.drive;
-  if (drive >= kFirstDriveSlot && drive <= LastSlot()) return drive;
-  SetDriveSlot(2, drive);
-  return 2;
+  int16_t drive = state.drive;
+  OuterPlace(drive, state.path);
+  Clear(state.walkedSubtree);
+  AppendByte(state.walkedSubtree, static_cast<uint8_t>(drive + 64));
+  AppendByte(state.walkedSubtree, ':');
+  if (state.path.length > 0) {
+    AppendByte(state.walkedSubtree, '\\');
+    Append(state.walkedSubtree, state.path);
+  }
+  for (int16_t other = 1; other < kSearchSlots; ++other) {
+    const bool asked = !state.belowOnly && other <= state.lastDrive;
+    state.rootSteps[other] =
+        asked ? static_cast<int16_t>(StepsToRoot(drive, state.path, other)) : -1;
+  }
 }
 
-// Walks the subtree whose top is the first `top` bytes of walkedSubtree
-// ("" for the drive's root): the top listed, then breadth-first below it,
-// leaving out the child that skipStart and skipLength name. True when found.
-bool WalkSubtree(int16_t slot, uint16_t top) {
-  EnterSlot(slot);
+// Queues the roots of the drives met at `steps` from the start; true when
+// one was.
+bool QueueRootsAt(int32_t steps) {
+  bool any = false;
+  for (int16_t drive = 1; drive < kSearchSlots; ++drive) {
+    if (state.rootSteps[drive] != steps) continue;
+    const uint8_t root[2] = {static_cast<uint8_t>(drive + 64), ':'};
+    QueuePlace(root, 2);
+    any = true;
+  }
+  return any;
+}
+
+// The least distance of a root still to be met beyond `steps`; -1 none.
+int32_t NextRootBeyond(int32_t steps) {
+  int32_t least = -1;
+  for (int16_t drive = 1; drive < kSearchSlots; ++drive) {
+    const int32_t at = state.rootSteps[drive];
+    if (at > steps && (least < 0 || at < least)) least = at;
+  }
+  return least;
+}
+
+// Makes dirPrefix E + "\" and mask E + "\????????.???" for the entry E just
+// taken. With `extend`, the texts hold those of the entry taken before,
+// whose first frontKept bytes E shares: only what follows them is written
+// again, and the find's path may keep as much.
+void SetWalkTexts(const Text& entry, bool extend) {
+  const uint16_t kept = extend ? state.dirQueue.frontKept : 0;
+  state.dirPrefix.length = kept;
+  AppendBytes(state.dirPrefix, entry.bytes + kept, entry.length - kept);
+  AppendByte(state.dirPrefix, '\\');
+  state.mask.length = kept;
+  AppendBytes(state.mask, entry.bytes + kept, entry.length - kept);
+  Append(state.mask, "\\????????.???");
+  state.specKept = kept;
+}
+
+// The ancestor just listed, `ancestor` (an entry), steps up: its parent is a
+// match at the next distance, and is queued to be listed without it. A
+// drive's root has no parent of its own: what lies above is met as other
+// drives' roots.
+bool StepUp(const Text& ancestor) {
+  uint16_t parent = ancestor.length;
+  while (parent > 2 && ancestor.bytes[parent - 1] != '\\') --parent;
+  if (parent <= 2) return false;
+  --parent;  // without the "\"
+  uint16_t name = parent;
+  while (name > 2 && ancestor.bytes[name - 1] != '\\') --name;
+  if (name > 2) {
+    AssignBytes(state.dirPrefix, ancestor.bytes, name);
+    AssignBytes(state.entryName, ancestor.bytes + name, static_cast<uint16_t>(parent - name));
+    if (ConsiderName()) return true;
+  }
+  QueuePlace(ancestor.bytes, parent);
+  state.ancestorEntry = state.queueLength;
+  return false;
+}
+
+// From where the search stands, through the tree, nearest by steps first:
+// one breadth-first walk in which a directory's neighbours are its
+// subdirectories and, for the start and each ancestor, its parent; an
+// ancestor is listed without the child the walk came up from. The queue is
+// in distance order by its making, each entry queueing only entries one
+// step farther; a drive's root that no other drive holds joins it at its own
+// distance. An exact name goes first at each distance. Below only
+// (belowOnly), the walk is the start's subtree. True when found.
+bool WalkOutward() {
+  state.deferLonger = true;
+  state.entriesNameDrive = true;
+  state.takeHidden = NamesAHiddenDirectory();
+  state.skipLength = 0;
+  PlaceTheStart();
+  EnterSlot(kWalkSlot);
+  Clear(state.root);
   ClearQueue(state.dirQueue);
   state.queueLength = 0;
   state.queueNames = true;
   ClearTable(state.laterMatches);
-  // The scan queues the top's subdirectories below the queue's front.
-  AssignBytes(state.dirQueue.front, state.walkedSubtree.bytes, top);
-  if (top > 0) {
-    Append(state.dirPrefix, state.dirQueue.front);
-    AppendByte(state.dirPrefix, '\\');
-    Assign(state.mask, state.dirQueue.front);
-    Append(state.mask, "\\????????.???");
-  } else {
-    Assign(state.mask, "????????.???");
+  // The start's own listing begins the walk for the platform: it is not
+  // told of it as of the places queued after.
+  if (AppendEntry(state.dirQueue, state.walkedSubtree.bytes, state.walkedSubtree.length, nullptr,
+                  0, false)) {
+    state.queueLength = 1;
   }
-  state.levelDepth = Depth(state.dirQueue.front);
-  WalkListing(state.driveTable[slot], state.dirQueue.front.bytes, state.dirQueue.front.length);
-  ScanDirectory();
-  state.skipLength = 0;
-  if (ComponentDone()) return true;
-  return SearchTree();
-}
-
-// From where the search stands outward: its own subtree, then each
-// ancestor's without the part walked already, nearest first, the drive's
-// root last; then the other drives from C, each from its root. Within each
-// subtree the walk is breadth-first and an exact name goes first at each
-// level, so the nearest fit is the one entered.
-bool WalkOutward() {
-  state.deferLonger = true;
-  state.skipLength = 0;
-  const int16_t slot = CurrentDriveSlot();
-  const DriveNumber here = state.driveTable[slot];
-  uint16_t walked = state.walkedSubtree.length;
-  if (WalkSubtree(slot, walked)) return true;
-  while (walked > 0) {
-    uint16_t top = walked;
-    while (top > 0 && state.walkedSubtree.bytes[top - 1] != '\\') --top;
-    state.skipStart = top;
-    state.skipLength = static_cast<uint16_t>(walked - top);
-    top = top > 0 ? static_cast<uint16_t>(top - 1) : 0;  // without the "\"
-    if (WalkSubtree(slot, top)) return true;
-    walked = top;
+  state.ancestorEntry = 1;
+  state.levelEnd = 1;
+  int32_t steps = 0;  // of the entries being listed from the start
+  bool extend = false;
+  bool found = false;
+  for (int32_t entry = 1;; ++entry) {
+    if (entry > state.levelEnd) {
+      // The next distance begins: the matches that waited for the end of
+      // the last one are taken now, and the roots met there join it.
+      if (TakeLaterMatches() || ComponentDone()) {
+        found = true;
+        break;
+      }
+      ++steps;
+      if (entry > state.queueLength) {
+        const int32_t next = NextRootBeyond(steps - 1);
+        if (next < 0) break;
+        steps = next;
+      }
+      QueueRootsAt(steps);
+      state.levelEnd = state.queueLength;
+    }
+    const int16_t key = PeekKey();
+    if (key == kEsc || key == kCtrlC) AbortWalk();
+    TakeEntry(state.dirQueue);
+    const Text& walked = state.dirQueue.front;
+    state.driveTable[kWalkSlot] = EntryDrive(walked);
+    const bool ancestor = !state.belowOnly && entry == state.ancestorEntry;
+    if (ancestor && walked.length < state.walkedSubtree.length) {
+      state.skipStart = static_cast<uint16_t>(walked.length + 1);
+      uint16_t end = state.skipStart;
+      while (end < state.walkedSubtree.length && state.walkedSubtree.bytes[end] != '\\') ++end;
+      state.skipLength = static_cast<uint16_t>(end - state.skipStart);
+    }
+    const uint16_t at = PathStart(walked.length);
+    WalkListing(state.driveTable[kWalkSlot], walked.bytes + at,
+                static_cast<uint16_t>(walked.length - at));
+    SetWalkTexts(walked, extend);
+    extend = true;
+    state.found = false;
+    ScanDirectory();
+    state.skipLength = 0;
+    if (ComponentDone() || (ancestor && StepUp(walked)) || ComponentDone()) {
+      found = true;
+      break;
+    }
+    if (ancestor) extend = false;  // StepUp wrote over the texts
   }
-  for (int16_t other = kFirstDriveSlot; other <= LastSlot(); ++other) {
-    if (state.driveTable[other] == here) continue;
-    Clear(state.walkedSubtree);
-    if (WalkSubtree(other, 0)) return true;
-  }
-  return false;
+  state.takeHidden = false;
+  state.entriesNameDrive = false;
+  return found || TakeLaterMatches() || ComponentDone();
 }
 
 bool DeepSearch() {
@@ -302,25 +394,11 @@ bool SearchTree() {
     // Ctrl-C and Ctrl-Break stop the walk as Esc does: DOS users press them
     // to stop a program, and left waiting they would hide a later Esc.
     const int16_t key = PeekKey();
-    if (key == kEsc || key == kCtrlC) {
-      WriteLine("Directory Search Aborted");
-      Clear(state.lineText);
-      NoteOutcome(Outcome::kAborted, state.lineText);
-      EndProgram();
-    }
+    if (key == kEsc || key == kCtrlC) AbortWalk();
     // The entry stays the queue's front while its directory is scanned: the
     // scan queues its subdirectories below it.
     TakeEntry(state.dirQueue);
     const Text& walked = state.dirQueue.front;
-    if (DeferringLonger()) {
-      // A deeper level begins: the matches that waited for the end of the
-      // last one are taken now, before any of this one is met.
-      const int32_t depth = Depth(walked);
-      if (depth != state.levelDepth) {
-        state.levelDepth = depth;
-        if (TakeLaterMatches() || ComponentDone()) return true;
-      }
-    }
     WalkListing(state.driveTable[state.driveIndex], walked.bytes, walked.length);
     SetEntryTexts(walked, extend);
     extend = true;
@@ -328,7 +406,7 @@ bool SearchTree() {
     ScanDirectory();
     if (ComponentDone()) return true;
   }
-  return DeferringLonger() && (TakeLaterMatches() || ComponentDone());
+  return false;
 }
 
 }  // namespace

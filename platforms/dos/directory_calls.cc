@@ -109,7 +109,12 @@ void DosDirCall(int16_t& op, int16_t& drive, Text& path, int16_t& result) {
 }
 
 // DOS reads nothing ahead.
-void DirectoryQueued(int16_t, const Text&, const uint8_t*, uint16_t) {}
+void DirectoryQueued(int16_t, const uint8_t*, uint16_t, const uint8_t*, uint16_t) {}
+
+// DOS never searches nearest first: these are never asked.
+void PlaceQueued(int16_t, const uint8_t*, uint16_t) {}
+void OuterPlace(int16_t&, Text&) {}
+int32_t StepsToRoot(int16_t, const Text&, int16_t) { return -1; }
 
 // DOS shows nothing of where the walk is.
 void WalkListing(int16_t, const uint8_t*, uint16_t) {}

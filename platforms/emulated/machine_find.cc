@@ -158,10 +158,47 @@ namespace machine {
 void SetNameFieldBytes(size_t bytes) { detail::declaredNameField = bytes; }
 }  // namespace machine
 
-void DirectoryQueued(int16_t drive, const Text& parent, const uint8_t* name, uint16_t nameLength) {
-  storage::WalkQueued(drive,
-                      std::string_view(reinterpret_cast<const char*>(parent.bytes), parent.length),
+void DirectoryQueued(int16_t drive, const uint8_t* parent, uint16_t parentLength,
+                     const uint8_t* name, uint16_t nameLength) {
+  storage::WalkQueued(drive, std::string_view(reinterpret_cast<const char*>(parent), parentLength),
                       std::string_view(reinterpret_cast<const char*>(name), nameLength));
+}
+
+void PlaceQueued(int16_t drive, const uint8_t* path, uint16_t length) {
+  storage::WalkQueuedPlace(drive, std::string_view(reinterpret_cast<const char*>(path), length));
+}
+
+namespace {
+
+// The components of a directory as get-current writes it.
+storage::Components Split(const Text& path) {
+  storage::Components dir;
+  const std::string_view text(reinterpret_cast<const char*>(path.bytes), path.length);
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\\', at);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > at) dir.emplace_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return dir;
+}
+
+}  // namespace
+
+void OuterPlace(int16_t& drive, Text& path) {
+  int outer = drive;
+  storage::Components dir = Split(path);
+  storage::OuterPlace(outer, dir);
+  drive = static_cast<int16_t>(outer);
+  const std::string joined = machine::detail::Join(dir);
+  AssignBytes(path, reinterpret_cast<const uint8_t*>(joined.data()),
+              static_cast<uint16_t>(joined.size() < kTextCapacity ? joined.size() : kTextCapacity));
+}
+
+int32_t StepsToRoot(int16_t drive, const Text& path, int16_t to) {
+  if (!storage::HasDrive(to)) return -1;
+  return storage::StepsToRoot(drive, Split(path), to);
 }
 
 void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, int16_t& result) {

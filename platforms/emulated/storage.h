@@ -67,4 +67,20 @@ int16_t ListVouched(int drive, std::vector<Entry>& entries);
 // reads exactly these, in this order (posix/), memory/ records them.
 void WalkQueued(int drive, std::string_view parent, std::string_view name);
 
+// The walk that goes nearest first has queued directory `path` of `drive`,
+// which is no subdirectory of the directory it listed last (an ancestor's
+// parent, a drive's root): it will list it after every directory it queued
+// before. As WalkQueued, nothing depends on it.
+void WalkQueuedPlace(int drive, std::string_view path);
+
+// The drives as parts of one tree, for the walk that goes nearest first.
+// OuterPlace names directory `dir` of `drive` from the drive that holds it
+// nearest the tree's top (on the host: the drive with the shortest root
+// that holds it); StepsToRoot counts the steps through the tree from such a
+// place to the root of drive `to`, -1 when that root is on the place's own
+// drive's way up or within another drive. In memory/ each drive is a tree of
+// its own below one top that no drive holds.
+void OuterPlace(int& drive, Components& dir);
+int StepsToRoot(int drive, const Components& dir, int to);
+
 }  // namespace storage

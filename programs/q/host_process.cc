@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -137,6 +138,122 @@ int GoBack() {
   EnterTyped(previous);
 }
 
+bool SearchingNearestFirst() { return start.searchPlan != SearchPlan::kDriveByDrive; }
+
+// A typed path as cd reads it from where the shell stands ("~" as the home,
+// which a quoted word keeps).
+std::string TypedAsCdReadsIt(const std::string& typed) {
+  const char* home = getenv("HOME");
+  if (SearchingNearestFirst() && (typed == "~" || typed.rfind("~/", 0) == 0) && home != nullptr &&
+      home[0] == '/') {
+    return typed_path::Lexical("/", home + typed.substr(1));
+  }
+  return typed_path::Lexical(start.logical, typed);
+}
+
+// The one argument, when there is one that a path may be.
+const std::string* OneArgument() {
+  if (start.arguments.size() != 1 || start.arguments[0].empty() ||
+      host_texts::IsSwitchWord(start.arguments[0])) {
+    return nullptr;
+  }
+  return &start.arguments[0];
+}
+
+// Searching nearest first, an argument that names a file ends the run as cd
+// ends: nothing is searched for, status 1.
+bool NamesAFile() {
+  const std::string* typed = OneArgument();
+  if (!SearchingNearestFirst() || typed == nullptr) return false;
+  struct stat st;
+  const std::string path = TypedAsCdReadsIt(*typed);
+  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  TellPerson(*typed + ": not a directory");
+  return true;
+}
+
+// A typed path written as one that names no directory is searched for in
+// the longest part of it that does, below it only: `q /usr/webap` looks in
+// /usr, not over the whole disk.
+void AnchorInWhatExists(const std::string& path) {
+  std::vector<std::string> rest;
+  const std::string anchor = typed_path::LongestEntered(path, rest);
+  char* real = realpath(anchor.c_str(), nullptr);
+  if (real == nullptr || rest.empty()) {
+    free(real);
+    return;
+  }
+  std::vector<std::string> names;
+  const int drive = host_storage::DriveHolding(real, names);
+  free(real);
+  storage::Components presented;
+  if (drive == 0 || !host_storage::PresentChain(drive, names, presented)) return;
+  std::string here = DriveRootText(drive);
+  for (size_t i = 0; i < presented.size(); ++i) here += (i > 0 ? "\\" : "") + presented[i];
+  machine::SelectDrive(drive);
+  if (machine::ChangeDirectory(here) != 0) return;
+  // The names past it take the typed path's place; a switch word stays.
+  std::vector<std::string> arguments;
+  for (const std::string& argument : start.arguments) {
+    if (host_texts::IsSwitchWord(argument)) arguments.push_back(argument);
+  }
+  arguments.insert(arguments.begin(), rest.begin(), rest.end());
+  start.arguments = std::move(arguments);
+  start.searchPlan = SearchPlan::kNearestBelow;
+  start.anchored = true;
+}
+
+// The one argument besides the switch words, or nullptr.
+const std::string* TypedArgument() {
+  const std::string* typed = nullptr;
+  for (const std::string& argument : start.arguments) {
+    if (host_texts::IsSwitchWord(argument)) continue;
+    if (typed != nullptr || argument.empty()) return nullptr;
+    typed = &argument;
+  }
+  return typed;
+}
+
+// What was typed, read once for the run, its offers and the list alike: no
+// argument (up one level); one that names a directory as cd reads it (that
+// directory; written as a path, it is also what /A and the list give); one
+// written as a path that names none (a search anchored in what exists).
+// Anything else is the DOS program's to read.
+void TakeTypedPath(bool listing) {
+  if (start.arguments.empty()) {
+    // Up one level, as cd .. goes: from the name the shell shows, and on
+    // the host from a drive's root too, which is a directory like any other.
+    if (!listing && (SearchingNearestFirst() || start.logical != start.hostPath)) {
+      EnterTyped(typed_path::Lexical(start.logical, ".."));
+    }
+    return;
+  }
+  const std::string* found = TypedArgument();
+  if (found == nullptr) return;
+  const std::string typed = *found;
+  const bool alone = start.arguments.size() == 1;
+  const std::string logical = TypedAsCdReadsIt(typed);
+  const bool path = SearchingNearestFirst() && typed_path::WrittenAsPath(typed) && typed != "." &&
+                    typed != "..";
+  if (typed_path::CanEnter(logical)) {
+    if (listing && path) {
+      match_list::Write(logical);
+      match_list::End();
+    }
+    if (!listing && (alone || path)) EnterTyped(logical);
+  } else if (path) {
+    AnchorInWhatExists(logical);
+    return;
+  }
+  // Not there as typed: the same path from here in any case, as the drives
+  // present names, still before the DOS program reads it.
+  const bool fromHere = typed[0] != '/' && !(typed.size() >= 2 && typed[1] == ':');
+  if (!listing && alone && fromHere &&
+      machine::ChangeDirectory(host_texts::CommandTail({typed})) == 0) {
+    EndProgram();
+  }
+}
+
 // The help names the drives; nothing below a drive's root is read.
 int ShowHelpScreen() {
   std::string error;
@@ -241,7 +358,7 @@ int main(int argc, char** argv) {
   }
   // Q_ORDER=dos searches as DOS does, drive by drive from C, so that one set
   // of cases can hold the host to what the other builds do; unset (or
-  // "near") the walk widens outward from where the person stands.
+  // "near") the walk goes nearest first by steps from where the person stands.
   const char* order = getenv("Q_ORDER");
   const std::string orderText = order != nullptr ? order : "";
   if (orderText == "dos") {
@@ -259,34 +376,16 @@ int main(int argc, char** argv) {
     return ShowHelpScreen();
   }
   if (!StartWhereTheProcessStands()) return 2;
+  host_storage::WalkAsOneTree(start.searchPlan != SearchPlan::kDriveByDrive);
+  if (request.action != host_options::Action::kBack && NamesAFile()) return 1;
   if (listing) match_list::Start(request.listing, startedAt);
   console::StartConsole(!listing);
   // The live count would write over a picker's screen or a shell's prompt.
   live_count::Start(!listing);
   std::set_new_handler(WalkOutOfMemory);
   if (request.action == host_options::Action::kBack) return GoBack();
-  if (listing) {
-    // The offers of /A are the list; a typed path is no offer.
-    start.arguments.push_back("/A");
-    RunCommand();
-  }
-  // Up one level from a directory the shell reached through a link is up
-  // from the name it shows, as cd .. goes.
-  if (start.arguments.empty() && start.logical != start.hostPath) {
-    EnterTyped(typed_path::Lexical(start.logical, ".."));
-  }
-  // One argument that names a directory as cd reads it is that directory;
-  // anything else is the DOS program's to read.
-  if (start.arguments.size() == 1 && !start.arguments[0].empty() &&
-      !host_texts::IsSwitchWord(start.arguments[0])) {
-    const std::string logical = typed_path::Lexical(start.logical, start.arguments[0]);
-    if (typed_path::CanEnter(logical)) EnterTyped(logical);
-    // Not there as typed: the same path from here in any case, as the
-    // drives present names, still before the DOS program tries it from the
-    // drive's root.
-    const std::string& typed = start.arguments[0];
-    const bool fromHere = typed[0] != '/' && !(typed.size() >= 2 && typed[1] == ':');
-    if (fromHere && machine::ChangeDirectory(host_texts::CommandTail({typed})) == 0) EndProgram();
-  }
+  TakeTypedPath(listing);
+  // The offers of /A are the list.
+  if (listing) start.arguments.push_back("/A");
   RunCommand();
 }

@@ -792,9 +792,8 @@ TEST_F(Program, ListsTheMatchesAsHostPathsAndChangesNothing) {
       {"a miss writes nothing", {"--list", "nowhere"}, "", 1, "", ""},
       {"a walk's match", {"--list", "appl"}, "", 0,
        tree_.Path("c/usr/share/applications") + "\n", ""},
-      {"no time: the places nearby only", {"--list", "--time-limit", "0", "appl"}, "", 1, "", ""},
-      {"no time still looks nearby", {"--list", "--time-limit=0", "semi"}, "", 0,
-       here + "\n" + there + "\n", ""},
+      {"no time: nothing", {"--list", "--time-limit", "0", "appl"}, "", 1, "", ""},
+      {"no time: not even nearby", {"--list", "--time-limit=0", "semi"}, "", 1, "", ""},
       {"several components: where they lead", {"--list", "usr", "share"}, "", 0,
        tree_.Path("c/usr/share") + "\n", ""},
       {"output full", {"--list", "semi"}, "/dev/full", 2, "",
@@ -911,8 +910,12 @@ TEST_F(Program, FoldsCasingsSoPlainLettersFindTheName) {
 
 // A name typed with its dot may name a hidden directory in the places
 // nearby (C is the home here); the walk still never enters one.
-TEST_F(Program, ADottedNameFindsAHiddenDirectoryNearbyOnly) {
+// Typed with its dot, a hidden name is found wherever the walk lists, at its
+// own distance; the walk never enters a hidden directory.
+TEST_F(Program, ADottedNameFindsAHiddenDirectoryAtItsDistance) {
   tree_.Add({'d', "c/home/user/.config"});
+  tree_.Add({'d', "c/home/user/.config/inside"});
+  tree_.Add({'d', "c/home/user/.config/.within"});
   tree_.Add({'d', "c/home/user/Documents/.deep"});
   struct Case {
     std::vector<std::string> arguments;
@@ -924,7 +927,9 @@ TEST_F(Program, ADottedNameFindsAHiddenDirectoryNearbyOnly) {
       {{".conf"}, 0, "c/home/user/.config"},
       {{".CONFIG"}, 0, "c/home/user/.config"},
       {{"config"}, 1, "d/games"},
-      {{".deep"}, 1, "d/games"},
+      {{".deep"}, 0, "c/home/user/Documents/.deep"},
+      {{"inside"}, 1, "d/games"},
+      {{".within"}, 1, "d/games"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));

@@ -165,6 +165,29 @@ size_t Depth(const std::string& path) {
   return depth;
 }
 
+// Steps from `from` to `to` (paths in the tree) up to their deepest common
+// directory and down.
+size_t Steps(const std::string& from, const std::string& to) {
+  auto names = [](const std::string& path) {
+    std::vector<std::string> out;
+    std::string name;
+    for (char c : path + "/") {
+      if (c != '/') {
+        name.push_back(c);
+      } else if (!name.empty()) {
+        out.push_back(name);
+        name.clear();
+      }
+    }
+    return out;
+  };
+  const std::vector<std::string> a = names(from);
+  const std::vector<std::string> b = names(to);
+  size_t common = 0;
+  while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
+  return a.size() + b.size() - 2 * common;
+}
+
 TEST_F(ReadAhead, TheWalkFindsTheSameWithAndWithoutReadingAhead) {
   const std::string everyAnswerC(4000, 'C');
   struct Case {
@@ -192,20 +215,16 @@ TEST_F(ReadAhead, TheWalkFindsTheSameWithAndWithoutReadingAhead) {
       EXPECT_FALSE(with.handOff.empty());
     }
   }
-  // Outward from c/wide: its own AIMs first, then the rest of C, then D,
-  // each part level by level; every AIM reached once.
+  // Nearest first from c/wide, by steps through the tree that holds both
+  // drives side by side: every AIM reached once, none farther than the one
+  // after it.
   const Outcome near = RunQ({"aim", "/a"}, kReadingAhead, everyAnswerC, "near");
   const std::vector<std::string> nearOffers = Offered(near.out, tree_);
   EXPECT_EQ(nearOffers.size(), trees_.reachableAims);
-  auto part = [](const std::string& path) {
-    return path.rfind("c/wide/", 0) == 0 ? 0 : path[0] == 'c' ? 1 : 2;
-  };
   for (size_t i = 1; i < nearOffers.size(); ++i) {
     const std::string& before = nearOffers[i - 1];
     const std::string& after = nearOffers[i];
-    EXPECT_TRUE(part(before) < part(after) ||
-                (part(before) == part(after) && Depth(before) <= Depth(after)))
-        << before << " " << after;
+    EXPECT_LE(Steps("c/wide", before), Steps("c/wide", after)) << before << " " << after;
   }
   // What the walk saw, drive by drive: every AIM it reaches, level by level,
   // the wide directory's last subdirectories too, nothing hidden.

@@ -212,6 +212,21 @@ void WalkQueued(int drive, std::string_view parent, std::string_view name) {
   memory_storage::queued.push_back(std::move(path));
 }
 
+void WalkQueuedPlace(int drive, std::string_view path) {
+  std::string whole{static_cast<char>('A' + drive - 1), ':', '\\'};
+  whole.append(path);
+  memory_storage::queued.push_back(std::move(whole));
+}
+
+// Each drive is a tree of its own: the walk meets every other drive's root
+// past the top that holds them all, a step above each root.
+void OuterPlace(int&, Components&) {}
+
+int StepsToRoot(int drive, const Components& dir, int to) {
+  if (to == drive || !HasDrive(to)) return -1;
+  return static_cast<int>(dir.size()) + 2;
+}
+
 }  // namespace storage
 
 // The seam's character is a byte here, as on DOS: the names this storage

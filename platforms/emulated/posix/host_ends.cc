@@ -124,6 +124,7 @@ bool HandOver() {
   // A cancelled offer leaves the shell where it was.
   if (noted.any && noted.outcome == Outcome::kCancelled) hostPath.clear();
   if (!typedDestination.empty()) hostPath = typedDestination;
+  if (start.anchored && noted.any && noted.outcome != Outcome::kCancelled) hostPath = start.logical;
   std::string typedAhead = console::TypedAhead();
   // A shell whose function cannot put text into its next line (bash) asks
   // q to give the keys back to the terminal itself; what the system does
@@ -270,7 +271,7 @@ std::string LinuxHelp() {
          "  doc          a directory whose name begins with doc\n"
          "  '*doc'       one whose name contains doc\n"
          "  'web*end'    * any run of characters, ? one, [abc] [a-z] [!x] one of them\n"
-         "  usr share    usr, then share inside it (usr/share is tried as a path first)\n"
+         "  usr share    usr, then share inside it\n"
          "  d:doc        doc on drive D; d: alone is drive D\n"
          "  doc /A       offer each match: c next, Enter or y go there, Esc or q stay\n"
          "\n"
@@ -288,7 +289,8 @@ std::string LinuxHelp() {
          "\n"
          "Drives: " + drives + "\n"
          "  as Q_DRIVES=\"C=/srv/c;D=/mnt\" sets them; unset, C is $HOME and D is /\n"
-         "The search looks near here first, then outward; Q_ORDER=dos searches as\n"
+         "The search goes nearest first by steps through the tree from here (up,\n"
+         "then down; the drives are parts of one tree); Q_ORDER=dos searches as\n"
          "DOS does. Q_PROGRESS=0 hides the count that a long walk shows.\n"
          "\n"
          "Exit status: 0 went there (--list: wrote a path), 1 found nowhere, stopped\n"

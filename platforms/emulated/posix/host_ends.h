@@ -39,6 +39,9 @@ struct Start {
   // answers to an offer, the help screen, the lines of the /A banner and of
   // a stopped walk), so that the shared cases hold every build to one.
   bool dosManners = false;
+  // The search was anchored in a typed path's part that exists: a run that
+  // ends short of its goal leaves the shell where it stood, not there.
+  bool anchored = false;
 };
 extern Start start;
 

@@ -159,6 +159,10 @@ class HostStorage {
   int16_t ListVouched(int drive, std::vector<storage::Entry>& out);
   bool ExpectWalk(int drive, std::string_view path);
   void Queued(int drive, std::string_view parent, std::string_view name);
+  void QueuedPlace(int drive, std::string_view path);
+  void Outer(int& drive, storage::Components& dir);
+  int StepsToRoot(int drive, const storage::Components& dir, int to);
+  void WalkAsOneTree(bool on) { oneTree_ = on; }
   void Forget();
   void Record(bool on) {
     walk_.Record(on);
@@ -188,7 +192,12 @@ class HostStorage {
   // Whether `hostPath` is the root of a drive other than `drive`.
   bool OtherDrivesRoot(int drive, const std::string& hostPath) const;
 
+  // Whether the root of `drive` lies within another drive's tree, or is
+  // also the root of a drive of a lower letter.
+  bool WithinAnother(int drive) const;
+
   std::string roots_[26];
+  bool oneTree_ = false;    // the walk goes through the drives as one tree
   bool walkAsked_ = false;  // the next List is a walk's
   // The expectation vouched for the walk's request that the next List
   // serves: it is taken without matching the request a second time.
@@ -445,7 +454,9 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
     out.clear();
     return kInvalidDrive;
   }
-  if (dir.empty()) {
+  if (dir.empty() && walkAsked_ && walk_.Expect(drive, std::string_view())) {
+    walk_.Take(reader_, lastListing_, last_);
+  } else if (dir.empty()) {
     reader_.Read(root, system_, lastListing_);
     last_.drive = drive;
     last_.presented.clear();
@@ -453,7 +464,7 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
     last_.rootLength = root.size();
     last_.derived = true;
     last_.identity = held_directories::Identity();
-    walk_.Begin(drive, root);
+    walk_.Begin(drive);
   } else if (vouched || walk_.Expect(drive, dir)) {
     walk_.Take(reader_, lastListing_, last_);
   } else {
@@ -475,7 +486,7 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
     // A walk's listing that no walk expected begins a walk of its own below
     // the root (one that widens outward from where the person stands): what
     // an abandoned walk still expected is forgotten, as at a root.
-    if (walkAsked_) walk_.Begin(drive, root);
+    if (walkAsked_) walk_.Begin(drive);
   }
   return Listed(drive, !dir.empty(), out);
 }
@@ -501,7 +512,7 @@ int16_t HostStorage::Listed(int drive, bool belowRoot, std::vector<storage::Entr
   // D at /) is never walked twice.
   const bool walk = walkAsked_;
   walkAsked_ = false;
-  if (walk && belowRoot && OtherDrivesRoot(drive, last_.host)) {
+  if (walk && belowRoot && !oneTree_ && OtherDrivesRoot(drive, last_.host)) {
     out.clear();
     return 0;
   }
@@ -558,6 +569,106 @@ void HostStorage::Queued(int drive, std::string_view parent, std::string_view na
   if (recording_) queued_.back() = JoinHost(last_.host, lastListing_.Host(items[at]));
   walk_.Queued(last_, listingsMade_, lastListing_.Host(items[at]),
                lastListing_.Presented(items[at]), lastListing_.IdentityOf(items[at]));
+}
+
+// The parent of an ancestor the walk listed last is named from that one's
+// host path; a root is where it is; anything else is resolved.
+void HostStorage::QueuedPlace(int drive, std::string_view path) {
+  const std::string& root = Root(drive);
+  if (root.empty()) return;
+  Place place{drive, std::string(path), root, root.size(), false, {}};
+  if (path.empty()) {
+    place.derived = true;
+  } else {
+    storage::Components dir;
+    size_t at = 0;
+    while (at <= path.size()) {
+      size_t end = path.find('\\', at);
+      if (end == std::string_view::npos) end = path.size();
+      dir.emplace_back(path.substr(at, end - at));
+      at = end + 1;
+    }
+    if (last_.drive == drive && CommonPrefix(last_, dir) == dir.size()) {
+      place.host = HostPrefix(last_, dir.size());
+    } else if (Resolve(drive, dir, place.host) != 0) {
+      return;
+    }
+  }
+  if (recording_) queued_.push_back(place.host);
+  walk_.QueuedPlace(place);
+}
+
+// A drive's root within another's is a directory of that one.
+bool HostStorage::WithinAnother(int drive) const {
+  const std::string& root = Root(drive);
+  for (int other = 1; other <= 26; ++other) {
+    const std::string& outer = roots_[other - 1];
+    if (other == drive || outer.empty()) continue;
+    if (outer == root) {
+      if (other < drive) return true;
+      continue;
+    }
+    if (root.compare(0, outer.size(), outer) == 0 &&
+        (outer == "/" || root[outer.size()] == '/')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void HostStorage::Outer(int& drive, storage::Components& dir) {
+  std::string hostPath;
+  if (Resolve(drive, dir, hostPath) != 0) return;
+  int outer = 0;
+  for (int each = 1; each <= 26; ++each) {
+    const std::string& root = Root(each);
+    if (root.empty() || WithinAnother(each)) continue;
+    if (hostPath.compare(0, root.size(), root) == 0 &&
+        (root == "/" || hostPath.size() == root.size() || hostPath[root.size()] == '/')) {
+      outer = each;
+      break;
+    }
+  }
+  if (outer == 0 || outer == drive) return;
+  std::vector<std::string> rest;
+  const std::string& root = Root(outer);
+  for (size_t i = root.size(); i < hostPath.size();) {
+    while (i < hostPath.size() && hostPath[i] == '/') ++i;
+    const size_t start = i;
+    while (i < hostPath.size() && hostPath[i] != '/') ++i;
+    if (i > start) rest.push_back(hostPath.substr(start, i - start));
+  }
+  storage::Components presented;
+  if (!Present(outer, rest, presented)) return;
+  drive = outer;
+  dir = std::move(presented);
+}
+
+// Steps up from the place to the deepest directory that holds the root
+// too, then down to it, counted on host paths.
+int HostStorage::StepsToRoot(int drive, const storage::Components& dir, int to) {
+  const std::string& root = Root(to);
+  if (to == drive || root.empty() || WithinAnother(to)) return -1;
+  std::string hostPath;
+  if (Resolve(drive, dir, hostPath) != 0) return -1;
+  auto names = [](const std::string& path) {
+    std::vector<std::string_view> out;
+    for (size_t i = 0; i < path.size();) {
+      while (i < path.size() && path[i] == '/') ++i;
+      const size_t start = i;
+      while (i < path.size() && path[i] != '/') ++i;
+      if (i > start) out.emplace_back(path.data() + start, i - start);
+    }
+    return out;
+  };
+  const std::vector<std::string_view> from = names(hostPath);
+  const std::vector<std::string_view> target = names(root);
+  size_t common = 0;
+  while (common < from.size() && common < target.size() && from[common] == target[common]) {
+    ++common;
+  }
+  if (common == target.size()) return -1;  // above the place: on its own way up
+  return static_cast<int>(from.size() + target.size() - 2 * common);
 }
 
 bool HostStorage::Present(int drive, const std::vector<std::string>& hostNames,
@@ -640,6 +751,14 @@ void WalkQueued(int drive, std::string_view parent, std::string_view name) {
   Storage().Queued(drive, parent, name);
 }
 
+void WalkQueuedPlace(int drive, std::string_view path) { Storage().QueuedPlace(drive, path); }
+
+void OuterPlace(int& drive, Components& dir) { Storage().Outer(drive, dir); }
+
+int StepsToRoot(int drive, const Components& dir, int to) {
+  return Storage().StepsToRoot(drive, dir, to);
+}
+
 }  // namespace storage
 
 namespace host_storage {
@@ -664,6 +783,8 @@ bool HostPath(int drive, const storage::Components& dir, std::string& hostPath) 
 }
 
 void ForgetListings() { Storage().Forget(); }
+
+void WalkAsOneTree(bool on) { Storage().WalkAsOneTree(on); }
 
 void UseMountTable(std::string mountinfo) { Storage().UseMountTable(std::move(mountinfo)); }
 

@@ -39,6 +39,13 @@ bool PresentChain(int drive, const std::vector<std::string>& hostNames,
 // The host path of a directory of a drive; false when it cannot be resolved.
 bool HostPath(int drive, const storage::Components& dir, std::string& hostPath);
 
+// Whether the walk goes through the drives as one tree (nearest first): a
+// drive's root that it meets inside another drive is then listed as any
+// directory. Otherwise (DOS's order, the default) each drive is walked from
+// its own root and another drive's root found in it is empty, so that no
+// directory is walked twice.
+void WalkAsOneTree(bool on);
+
 // Forgets every listing, resolved path and expected directory, and ends the
 // threads that read ahead; the tests call it after changing a tree that was
 // already listed, and before they fork.

@@ -165,17 +165,16 @@ std::unique_lock<std::mutex> Walk::Lock() {
   return std::unique_lock<std::mutex>(mutex_);
 }
 
-void Walk::Begin(int drive, const std::string& rootHost) {
+void Walk::Begin(int drive) {
   std::unique_lock<std::mutex> lock = Lock();
   Forget();
   drive_ = drive;
-  rootLength_ = rootHost.size();
 }
 
 void Walk::Queued(const Place& parent, uint64_t listing, std::string_view host,
                   std::string_view shown, const held_directories::Identity& seen) {
   std::unique_lock<std::mutex> lock = Lock();
-  if (parent.drive != drive_ || drive_ == 0) return;
+  if (drive_ == 0) return;
   if (parents_.empty() || listing != parentListing_) {
     // As below for the names; a presented path is never longer than a text.
     if (!paths_.Holds(parent.host.size() + parent.presented.size()) ||
@@ -183,7 +182,7 @@ void Walk::Queued(const Place& parent, uint64_t listing, std::string_view host,
       parentListing_ = UINT64_MAX;
       return;
     }
-    AddParent(parent.host, parent.presented, parent.derived, seen.device);
+    AddParent(parent, seen.device);
     parentListing_ = listing;
   }
   const bool aliased = !IsUpperOf(shown, host);
@@ -204,6 +203,28 @@ void Walk::Queued(const Place& parent, uint64_t listing, std::string_view host,
     const uint64_t end = first_ + nodes_.size();
     if (std::min(end, first_ + kWindow) - claim_ == kRefill) workCv_.notify_all();
   }
+}
+
+void Walk::QueuedPlace(const Place& place) {
+  std::unique_lock<std::mutex> lock = Lock();
+  // The next names queued are of another parent, whichever listing they
+  // come from.
+  parentListing_ = UINT64_MAX;
+  if (drive_ == 0 || !paths_.Holds(place.host.size() + place.presented.size()) ||
+      place.presented.size() > UINT16_MAX) {
+    return;
+  }
+  // Its own record's device and its inode are what is known of it, if
+  // anything (0: nothing is checked).
+  Node node;
+  node.parent = static_cast<uint32_t>(AddParent(place, place.identity.device));
+  node.bytes = static_cast<uint32_t>(names_.End());
+  node.inodeLow = static_cast<uint32_t>(place.identity.inode);
+  node.inodeHigh = static_cast<uint32_t>(place.identity.inode >> 32);
+  node.hostLength = 0;
+  node.aliasLength = 0;
+  nodes_.push_back(node);
+  if (idleWorkers_ > 0 && CanClaim()) workCv_.notify_all();
 }
 
 void Walk::Record(bool on) {
@@ -233,12 +254,14 @@ bool Walk::Expect(int drive, const storage::Components& dir) {
 template <typename Same>
 bool Walk::Find(int drive, std::string_view last, const Same& same) {
   std::unique_lock<std::mutex> lock = Lock();
-  if (nodes_.empty() || drive != drive_) return false;
-  if (same(HeadPlace().presented)) return true;
+  if (nodes_.empty()) return false;
+  if (HeadPlace().drive == drive && same(head_.presented)) return true;
   const size_t reach = std::min(kSearchAhead, nodes_.size() - 1);
   for (size_t k = 1; k <= reach; ++k) {
-    if (ShownName(nodes_[k], scratch_) != last) continue;
-    PresentedOf(nodes_[k], scratch_);
+    const Node& node = nodes_[k];
+    if (parents_[node.parent - firstParent_].drive != drive) continue;
+    if (node.hostLength != 0 && ShownName(node, scratch_) != last) continue;
+    PresentedOf(node, scratch_);
     if (!same(scratch_)) continue;
     for (size_t i = 0; i < k; ++i) DropFront();
     ReleaseUnused();
@@ -473,10 +496,14 @@ void Walk::Forget() {
   drive_ = 0;
 }
 
-uint64_t Walk::AddParent(std::string_view host, std::string_view presented, bool derived,
-                         uint64_t device) {
+uint64_t Walk::AddParent(const Place& place, uint64_t device) {
+  const std::string_view host = place.host;
+  const std::string_view presented = place.presented;
+  const bool derived = place.derived;
   Parent parent;
   parent.device = device;
+  parent.drive = static_cast<uint8_t>(place.drive);
+  parent.rootLength = static_cast<uint32_t>(place.rootLength);
   size_t shared = 0;
   if (!parents_.empty()) {
     shared = SharedPrefix(host, lastParentHost_);
@@ -547,6 +574,7 @@ held_directories::Identity Walk::IdentityOf(const Node& node) const {
 
 void Walk::HostOf(const Node& node, Decoded& decoded, std::string& out) const {
   out = ParentHost(node.parent, decoded);
+  if (node.hostLength == 0) return;
   if (out.empty() || out.back() != '/') out.push_back('/');
   out.append(NameOf(node), node.hostLength);
 }
@@ -559,10 +587,11 @@ void Walk::PresentedOfParent(const Parent& parent, std::string_view hostPath,
     return;
   }
   const char* host = hostPath.data();
-  if (parent.hostLength == rootLength_) return;
+  const size_t rootLength = parent.rootLength;
+  if (parent.hostLength == rootLength) return;
   // Below "/" the first name starts right after it; below any other root,
   // after the "/" that follows the root.
-  const size_t start = host[rootLength_ - 1] == '/' ? rootLength_ : rootLength_ + 1;
+  const size_t start = host[rootLength - 1] == '/' ? rootLength : rootLength + 1;
   out.resize(parent.hostLength - start);
   for (size_t i = start; i < parent.hostLength; ++i) {
     out[i - start] = host[i] == '/' ? '\\' : Upper(host[i]);
@@ -577,6 +606,7 @@ void Walk::PresentedOf(const Node& node, std::string& out) {
     parentShown_ = node.parent;
   }
   out = parentPresented_;
+  if (node.hostLength == 0) return;
   if (!out.empty()) out.push_back('\\');
   const char* host = NameOf(node);
   if (node.aliasLength != 0) {
@@ -609,8 +639,9 @@ void Walk::FreeSlot(uint16_t slot) {
 const Place& Walk::HeadPlace() {
   if (headNumber_ != first_) {
     const Node& node = nodes_.front();
-    head_.drive = drive_;
-    head_.rootLength = rootLength_;
+    const Parent& parent = parents_[node.parent - firstParent_];
+    head_.drive = parent.drive;
+    head_.rootLength = parent.rootLength;
     HostOf(node, headParent_, head_.host);
     PresentedOf(node, head_.presented);
     head_.identity = IdentityOf(node);

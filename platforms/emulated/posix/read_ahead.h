@@ -78,15 +78,20 @@ class Walk {
   // reads nothing ahead.
   void SetWorkers(Workers workers) { workersWanted_ = workers; }
 
-  // The root `rootHost` of `drive` was listed: a walk of the drive may
-  // begin, and what was expected before is forgotten.
-  void Begin(int drive, const std::string& rootHost);
+  // A walk begins on `drive` with a listing no walk expected: what was
+  // expected before is forgotten. The walk may go on to other drives.
+  void Begin(int drive);
 
   // The walk queued the entry `host` (shown as `shown`, seen as `seen`) of
   // the directory `parent`, listed as listing number `listing` of the
   // storage: it now expects it after all it expected before.
   void Queued(const Place& parent, uint64_t listing, std::string_view host, std::string_view shown,
               const held_directories::Identity& seen);
+
+  // The walk queued `place` itself, which is no entry of the directory it
+  // listed last (an ancestor's parent, a drive's root): it now expects it
+  // after all it expected before.
+  void QueuedPlace(const Place& place);
 
   // True when `dir` (or the presented path `path`) is the directory the walk
   // expects next, or one a little further on, in which case those before it
@@ -129,7 +134,7 @@ class Walk {
     uint32_t parent;  // number of its parent's record
     uint32_t inodeLow;  // as its parent's listing saw it
     uint32_t inodeHigh;
-    uint16_t hostLength;
+    uint16_t hostLength;  // 0: the node is its parent's record itself (QueuedPlace)
     uint8_t aliasLength;  // 0: shown as the host name upper-cased
   };
   // What the threads do with a directory is kept apart, for the few that
@@ -152,7 +157,9 @@ class Walk {
                      // then the presented path if not derived
     uint32_t hostLength;
     uint32_t shared;  // bytes of the host path that the parent before has too
+    uint32_t rootLength;  // its drive's root is the first rootLength bytes of the host path
     uint16_t presentedLength;
+    uint8_t drive;
     bool derived;  // presented path = host path below the root, upper-cased, "\" for "/"
     uint64_t device;  // its own, as its listing found it
   };
@@ -201,8 +208,7 @@ class Walk {
   void StartWorkers(unsigned count);
   bool CanClaim() const;
   void Forget();  // mutex held
-  uint64_t AddParent(std::string_view host, std::string_view presented, bool derived,
-                     uint64_t device);
+  uint64_t AddParent(const Place& place, uint64_t device);
   held_directories::Identity IdentityOf(const Node& node) const;
   void DropFront();  // mutex held
   void ReleaseUnused();
@@ -220,8 +226,7 @@ class Walk {
   Workers workersWanted_;
 
   // The expectation. Guarded by mutex_ once threads run.
-  int drive_ = 0;
-  size_t rootLength_ = 0;
+  int drive_ = 0;  // the drive the walk began on; 0: none begun
   std::deque<Node> nodes_;
   uint64_t first_ = 0;  // number of nodes_.front()
   std::deque<Parent> parents_;

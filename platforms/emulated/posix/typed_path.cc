@@ -48,4 +48,22 @@ bool CanEnter(const std::string& path) {
   return IsDirectory(path) && access(path.c_str(), X_OK) == 0;
 }
 
+bool WrittenAsPath(const std::string& typed) {
+  for (const char* begins : {"/", "~/", "./", "../"}) {
+    if (typed.rfind(begins, 0) == 0) return true;
+  }
+  return typed == "~" || typed == "." || typed == "..";
+}
+
+std::string LongestEntered(const std::string& path, std::vector<std::string>& rest) {
+  rest.clear();
+  std::string longest = path;
+  while (longest != "/" && !CanEnter(longest)) {
+    const size_t cut = longest.rfind('/');
+    rest.insert(rest.begin(), longest.substr(cut + 1));
+    longest.erase(cut == 0 ? 1 : cut);
+  }
+  return longest;
+}
+
 }  // namespace typed_path

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace typed_path {
 
@@ -24,5 +25,13 @@ bool IsDirectory(const std::string& path);
 
 // True when `path` names a directory that cd could enter.
 bool CanEnter(const std::string& path);
+
+// True when `typed` is written as a host path: it begins with "/", "~/",
+// "./" or "../" (or is "~", "." or "..").
+bool WrittenAsPath(const std::string& typed);
+
+// The longest beginning of the absolute path `path` (as Lexical makes it)
+// that names a directory cd could enter; the names after it in `rest`.
+std::string LongestEntered(const std::string& path, std::vector<std::string>& rest);
 
 }  // namespace typed_path
