@@ -153,7 +153,7 @@ TEST_P(FirstAnswer, IsTheSameInTheOffersAndTheList) {
   std::vector<std::string> offers = c.typed;
   offers.push_back("/a");
   Launch launch = Q(offers, "near");
-  launch.input = "x";  // any key but C enters the first offer
+  launch.input = "y";  // y enters the first offer
   QProcess offered(launch);
   offered.Wait();
   EXPECT_EQ(two_drive::EndedIn(tree_), meant) << "the first offer of /a";
