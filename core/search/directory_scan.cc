@@ -105,7 +105,7 @@ bool IsWalkedChild() {
 void RecordName() {
   ++state.nameCount;
   if (!state.queueNames || IsDotName(state.entryName) || IsWalkedChild()) return;
-  if (state.takeHidden && (state.attribute & kHidden) != 0) return;
+  if (state.takeHidden && (state.attribute & dos::kHidden) != 0) return;
   const Text& parent = state.dirQueue.front;
   const Text& name = state.entryName;
   const bool kept =
