@@ -7,23 +7,23 @@
 #include <vector>
 
 #include "core/driver/command_driver.h"
+#include "case_file.h"
 #include "core/record/search_state.h"
 #include "sim_fixture.h"
 
 namespace {
 
-const std::string kHelp =
-    " \r\n"
-    "Q - goes to a directory named in full or in part\r\n"
-    " \r\n"
-    "Q <subdir>        changes to specified subdirectory (you can use partial names)\r\n"
-    "Q <drive>         changes to drive letter (e.g., Q C:, Q D:, etc.)\r\n"
-    "Q                 moves to next level up in the directory structure\r\n"
-    "Q <subdir> /ALL   searches for all possible directory matches\r\n"
-    "Q /HELP           produces this help screen\r\n"
-    " \r\n"
-    "The Q program will look through the current drive, then drives C - D\r\n"
-    " \r\n";
+// The help screen as the case file that every build runs holds it; its
+// machine's last drive is D, as this one's. A file that cannot be read
+// leaves its error in place of the screen, for every case to show.
+std::string HelpScreen() {
+  cases::Case c;
+  std::string error;
+  if (!cases::Load(std::string(Q_CASES_DIR) + "/help_screen.case", c, error)) return error;
+  return c.ExpectedOutput();
+}
+
+const std::string kHelp = HelpScreen();
 
 const std::string kAllBanner =
     " \r\nMultiple Directory Search\r\n"

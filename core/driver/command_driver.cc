@@ -5,6 +5,7 @@
 #include "core/services/console_services.h"
 #include "core/services/directory_services.h"
 #include "core/seam/low_level.h"
+#include "core/seam/switch_words.h"
 #include "core/record/search_state.h"
 #include "core/search/search_plan.h"
 
@@ -37,7 +38,10 @@ void WriteBanner() {
 }
 
 bool IsHelpWord(const Text& text) {
-  return Equal(text, "?") || Equal(text, "/?") || Equal(text, "/HELP") || Equal(text, "/H");
+  for (const char* word : kHelpWords) {
+    if (Equal(text, word)) return true;
+  }
+  return false;
 }
 
 bool EndsComponent(const Text& text, uint16_t at) {
@@ -224,7 +228,7 @@ void RunCommand() {
 
   CommandTail(state.commandText);
   TrimRight();
-  int32_t option = FindText(state.commandText, "/A");
+  int32_t option = FindText(state.commandText, kAllMatchesSwitch);
   if (option >= 0) {
     state.allMode = true;
     state.commandText.length = static_cast<uint16_t>(option);

@@ -25,6 +25,7 @@
 #include "host_texts.h"
 #include "live_count.h"
 #include "core/seam/low_level.h"
+#include "core/seam/switch_words.h"
 #include "machine.h"
 #include "match_list.h"
 #include "read_ahead.h"
@@ -264,11 +265,15 @@ int ShowHelpScreen() {
   host_ends::ShowLinuxHelp();
 }
 
-// "?", "/?", "/H" or "/HELP" alone, which ask the DOS program for its help.
+// A help word alone ("?", "/?", "/H", "/HELP"), which asks the DOS program
+// for its help.
 bool AsksForHelp(const std::vector<std::string>& operands) {
   if (operands.size() != 1) return false;
   const std::string tail = host_texts::CommandTail(operands);
-  return tail == "?" || tail == "/?" || tail == "/H" || tail == "/HELP";
+  for (std::string_view word : kHelpWords) {
+    if (tail == word) return true;
+  }
+  return false;
 }
 
 // The text of `--init SHELL`: a line that names this very program, then the

@@ -398,22 +398,14 @@ Case BreakKeyStopsTheWalk(const char* name, const std::string& key) {
 
 // What a DOSBox machine always adds to a case's drives: its own Z: and the
 // suite's Y:, both selectable, so the last drive is Z: wherever the case's
-// drives end, and the help screen's last line says so.
-Case HelpNamesDosboxsLastDrive() {
-  Case c = OnDriveC("(built-in) the help screen names Z:, DOSBox's own drive", "C:\\");
-  c.drives = "CE";
-  c.impossibleOn["iso"] = kCdLettersFollowOneAnother;
-  c.expectedDirs['E'] = "E:\\";
-  c.tail = "/?";
-  c.expectedOut =
-      " \r\nQ - goes to a directory named in full or in part\r\n \r\n"
-      "Q <subdir>        changes to specified subdirectory (you can use partial names)\r\n"
-      "Q <drive>         changes to drive letter (e.g., Q C:, Q D:, etc.)\r\n"
-      "Q                 moves to next level up in the directory structure\r\n"
-      "Q <subdir> /ALL   searches for all possible directory matches\r\n"
-      "Q /HELP           produces this help screen\r\n \r\n"
-      "The Q program will look through the current drive, then drives C - Z\r\n \r\n";
-  return c;
+// drives end, and the help screen's last line says so: the case file's
+// screen, but for the last drive it names.
+void NameDosboxsLastDrive(Case& c) {
+  const std::string line = "then drives C - ";
+  const size_t at = c.expectedOut.rfind(line);
+  if (at != std::string::npos && at + line.size() < c.expectedOut.size()) {
+    c.expectedOut[at + line.size()] = 'Z';
+  }
 }
 
 // Ctrl-C waiting when the walk begins stops it as Esc does. Without the
@@ -438,9 +430,6 @@ Case CtrlCAbortsTheWalk() {
 // Shared cases that a DOSBox machine cannot give as written, and why; each
 // is reported as not run, with its reason, on every kind of disk.
 const std::map<std::string, std::string> kNotOnDosbox = {
-    {"help_screen",
-     "DOSBox's Z: and the suite's Y: are drives too, so the help line ends in C - Z (a built-in "
-     "case checks that)"},
     {"offer_dot_entries",
      "the root of the suite's Y:, a host directory, lists \".\" and \"..\", which the pattern "
      "fits in the quick look before the walk offers the case's own"},
@@ -480,6 +469,7 @@ bool CollectCases(const Options& options, std::vector<Case>& cases) {
       return false;
     }
     if (!LettersFollowOneAnother(c.drives)) c.impossibleOn["iso"] = kCdLettersFollowOneAnother;
+    if (c.name == "help_screen") NameDosboxsLastDrive(c);
     const auto impossible = kNotOnDosbox.find(c.name);
     if (impossible != kNotOnDosbox.end()) {
       for (const char* kind : {"floppy", "hdd", "host", "iso"}) {
@@ -494,7 +484,6 @@ bool CollectCases(const Options& options, std::vector<Case>& cases) {
     cases.push_back(c);
   }
   if (options.builtIn) {
-    cases.push_back(HelpNamesDosboxsLastDrive());
     cases.push_back(BreakKeyStopsTheWalk("Ctrl-C", "\x03"));
     cases.push_back(BreakKeyStopsTheWalk("Ctrl-Break", std::string(1, '\0')));
     cases.push_back(WideTree());

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "case_file.h"
+#include "core/seam/switch_words.h"
 #include "host_case.h"
 #include "host_texts.h"
 #include "q_process.h"
@@ -76,7 +77,7 @@ std::vector<std::string> Pattern(const cases::Case& c) {
   std::vector<std::string> words;
   for (const std::string& word : Words(c.tail)) {
     const std::string upper = host_texts::CommandTail({word});
-    if (upper == "/A" || upper == "/ALL") break;
+    if (upper == kAllMatchesSwitch || upper == kAllMatchesWord) break;
     words.push_back(word);
   }
   return words;

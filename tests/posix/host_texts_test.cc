@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/seam/switch_words.h"
+
 namespace {
 
 using host_texts::DriveDir;
@@ -42,6 +44,20 @@ TEST(CommandTail, JoinsPathsUpperCasesAndTurnsSlashesOutsideSwitchWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
     EXPECT_EQ(host_texts::CommandTail(c.arguments), c.tail);
+  }
+}
+
+// The driver decides by its own words; the host, which turns every other
+// "/" into "\", must hand each one over as typed, in any case.
+TEST(CommandTail, HandsEveryWordOfTheDriversSwitchesOverAsTyped) {
+  std::vector<std::string> words{kAllMatchesSwitch, kAllMatchesWord};
+  words.insert(words.end(), std::begin(kHelpWords), std::end(kHelpWords));
+  for (const std::string& word : words) {
+    std::string lower;
+    for (char c : word) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+    SCOPED_TRACE(lower);
+    EXPECT_EQ(host_texts::CommandTail({"doc", lower}), "DOC\x1f" + word);
+    EXPECT_TRUE(host_texts::IsSwitchWord(lower));
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "core/seam/switch_words.h"
 #include "host_names.h"
 
 namespace host_texts {
@@ -54,7 +55,11 @@ int HexValue(char c) {
 bool IsSwitchWord(std::string_view argument) {
   std::string upper;
   for (char c : argument) upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
-  return upper == "/A" || upper == "/ALL" || upper == "/H" || upper == "/HELP" || upper == "/?";
+  if (upper == kAllMatchesSwitch || upper == kAllMatchesWord) return true;
+  for (std::string_view word : kHelpWords) {
+    if (upper == word) return true;
+  }
+  return false;
 }
 
 std::string CommandTail(const std::vector<std::string>& arguments) {

@@ -22,13 +22,13 @@ constexpr char kArgumentSeparator = '\x1f';
 // The arguments joined by kArgumentSeparator, each upper-cased as the host
 // presents names (host_names::Fold): each argument is one path, and a blank
 // inside it belongs to a name. An argument that is a
-// switch word (/A, /ALL, /H, /HELP, /?, any case) passes as it is; in every
+// switch word (core/seam/switch_words.h, any case) passes as it is; in every
 // other one "/" becomes "\", so that a host path is a path and not the /A
 // option. Empty arguments and leading blanks are left out and the tail is
 // cut at kTailLimit characters.
 std::string CommandTail(const std::vector<std::string>& arguments);
 
-// /A, /ALL, /H, /HELP or /?, in any case: a switch of the DOS program.
+// One of the driver's switch words (core/seam/switch_words.h), in any case.
 bool IsSwitchWord(std::string_view argument);
 
 struct DriveDir {
