@@ -55,5 +55,16 @@ refusal() { # refusal WHAT MESSAGE SOURCE-ARGUMENTS [VARIABLE=VALUE...]
 refusal "a bad name" "cannot name a function" "'bad name'" Q_PROGRAM="$program"
 refusal "no program" "no program q-chdir found" "" -u Q_PROGRAM PATH=/usr/bin:/bin
 
+# An alias q of the user's stands in front of the function: loading the
+# shell file, as `q-chdir --init SHELL` prints it, replaces it and says so in
+# one line; loading it again says nothing more, and q is the function.
+# shellcheck disable=SC2016 # the lines are the shells' own
+declare -A load_twice=([bash]='alias q="echo alias"; eval "$("$P" --init bash)"; eval "$("$P" --init bash)"'
+  [zsh]='alias q="echo alias"; eval "$("$P" --init zsh)"; eval "$("$P" --init zsh)"'
+  [fish]='alias q="echo alias"; $P --init fish | source; $P --init fish | source')
+seen=$(cd "$scratch/tree/c/start" && P=$program "$shell" -c "${load_twice[$shell]}; q sub; cat .id" 2>&1) || true
+[[ $seen == *"replaces the alias q="*$'\n'sub && $(grep -c 'replaces' <<<"$seen") -eq 1 ]] ||
+  fail "an alias q: saw '$seen'"
+
 [[ $failures -eq 0 ]] || exit 1
 echo "ok: $shell"
