@@ -120,14 +120,15 @@ void WriteHelpLine(const char* literal) {
   DosWriteText(state.lineText);
 }
 
-}  // namespace
-
+// Only blanks: a tab typed after the name is part of it, as DOS reads it.
 void TrimRight() {
   while (state.commandText.length > 0 &&
          state.commandText.bytes[state.commandText.length - 1] == ' ') {
     --state.commandText.length;
   }
 }
+
+}  // namespace
 
 void SplitComponents() {
   state.partCount = 0;

@@ -10,7 +10,6 @@
 // the component loop. Never returns.
 [[noreturn]] void RunCommand();
 
-void TrimRight();
 void SplitComponents();
 [[noreturn]] void ShowHelp();
 // Steps 2 and 3 of the start: lastDrive from ProbeLastDrive, driveLetters

@@ -200,11 +200,26 @@ TEST(Driver, SplitKeepsTheFirstHundredComponents) {
   EXPECT_EQ(state.partCount, 100);
 }
 
-TEST(Driver, TrimRightRemovesOnlyBlanks) {
-  sim::ResetAll();
-  Assign(state.commandText, "DOS\t  ");
-  TrimRight();
-  EXPECT_TRUE(Equal(state.commandText, "DOS\t"));
+// Blanks after the tail are left out before it is tried as a path from the
+// root: kept, "\DOS  " named no directory and the search went on past the
+// start to C:\DOSBOX. A tab is no blank: it stays part of the name, which
+// then names nothing.
+TEST(Driver, BlanksAfterATypedPathAreLeftOutAndATabIsNot) {
+  const struct {
+    const char* start;
+    const char* tail;
+    const char* where;
+  } cases[] = {
+      {"C:\\DOS", "\\DOS  ", "C:\\DOS"},
+      {"C:\\UTIL", "\\DOS  ", "C:\\DOS"},
+      {"C:\\UTIL", "\\DOS\t", "C:\\UTIL"},
+      {"C:\\UTIL", "\\DOS\t  ", "C:\\UTIL"},
+  };
+  for (const auto& c : cases) {
+    sim::Sim machine = Machine();
+    machine.Cwd(c.start);
+    EXPECT_EQ(machine.Run(c.tail).where, c.where) << sim::Printable(c.tail) << " from " << c.start;
+  }
 }
 
 // A letter that can be selected with nothing behind it (DOSBox's empty A:)
