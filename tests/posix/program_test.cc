@@ -265,7 +265,10 @@ TEST_F(Program, WithoutTheShellFunctionTellsAPersonWhereItWouldHaveGone) {
       EXPECT_EQ(shown.find("would have gone"), std::string::npos) << shown;
     } else {
       EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
-      EXPECT_NE(shown.find("load the shell function: eval \"$(q-chdir --init zsh)\"\r\n"),
+      // The program is on no PATH here: the line names it by its path.
+      EXPECT_NE(shown.find("load the shell function: eval \"$(" +
+                           std::filesystem::canonical(q_process::Program()).string() +
+                           " --init zsh)\"\r\n"),
                 std::string::npos)
           << shown;
     }

@@ -2,8 +2,10 @@
 #include "host_ends.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -53,14 +55,47 @@ namespace {
 // named, links and all, as cd leaves $PWD.
 std::string typedDestination;
 
+// The program as the person can call it: q-chdir where the first q-chdir
+// on the PATH is this very program, else its own path (a build in a clone,
+// which the person is trying before installing it), quoted where it holds
+// more than a shell reads as one plain word.
+std::string ProgramAsCalled() {
+  struct stat self;
+  if (stat("/proc/self/exe", &self) != 0) return "q-chdir";
+  const char* searched = getenv("PATH");
+  const std::string path = searched != nullptr ? searched : "";
+  for (size_t from = 0; from <= path.size();) {
+    size_t end = path.find(':', from);
+    if (end == std::string::npos) end = path.size();
+    const std::string dir = end > from ? path.substr(from, end - from) : ".";
+    struct stat found;
+    if (stat((dir + "/q-chdir").c_str(), &found) == 0) {
+      if (found.st_dev == self.st_dev && found.st_ino == self.st_ino) return "q-chdir";
+      break;
+    }
+    from = end + 1;
+  }
+  char real[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", real, sizeof real);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof real) return "q-chdir";
+  const std::string program(real, static_cast<size_t>(length));
+  for (char c : program) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '.' || c == '_' || c == '-' || c == '+';
+    if (!plain) return "'" + program + "'";
+  }
+  return program;
+}
+
 // The line that loads the shell function, for the shell the person uses.
 std::string LoadingLine() {
   const char* shell = getenv("SHELL");
   std::string name = shell != nullptr ? shell : "";
   name = name.substr(name.rfind('/') + 1);
-  if (name == "fish") return "q-chdir --init fish | source";
-  if (name == "zsh") return "eval \"$(q-chdir --init zsh)\"";
-  return "eval \"$(q-chdir --init bash)\"";
+  const std::string program = ProgramAsCalled();
+  if (name == "fish") return program + " --init fish | source";
+  if (name == "zsh") return "eval \"$(" + program + " --init zsh)\"";
+  return "eval \"$(" + program + " --init bash)\"";
 }
 
 // Why the run ended short, as the core noted it first; the exit status and
