@@ -78,8 +78,9 @@ declare -gA __q_programs
 
 # __q_complete NAME WORD PREVIOUS: Tab after one of the names defined here.
 # A word that is a path (it holds "/" or begins with "." or "~"), or no word
-# yet, completes as cd's does: directories. The first word otherwise comes
-# from the program's own search, as `q --list` writes it: the nearest
+# yet, completes as cd's does: directories. A word otherwise comes from the
+# program's own search, from where the words before it lead (q usr sh<Tab>:
+# what `q usr sh` would enter), as `q --list` writes it: the nearest
 # matches first, at most a screenful of them, within Q_COMPLETE_MS
 # milliseconds (200), so that the prompt never waits long.
 __q_complete() {
@@ -87,21 +88,41 @@ __q_complete() {
   COMPREPLY=()
   # Read as a number only: arithmetic would run what a subscript holds.
   [[ ${LINES-} =~ ^[0-9]{1,5}$ ]] && max=$((10#$LINES - 2))
-  if [[ -z $program || $COMP_CWORD -ne 1 || -z $word || $word == */* || $word == [.~]* ||
-    $word == -* ]]; then
+  # The components before this one, as typed less their quoting.
+  local -a before=("${COMP_WORDS[@]:1:COMP_CWORD-1}")
+  before=("${before[@]//[\'\"\\]/}")
+  if [[ -z $program || $COMP_CWORD -lt 1 || -z $word || $word == */* || $word == [.~]* ||
+    $word == -* || " ${before[*]}" == *' -'* ]]; then
     compopt -o dirnames 2>/dev/null
     return 0
   fi
-  # As typed, less the quoting a person puts around a name.
-  word=${word#[\'\"]}
-  word=${word//\\/}
+  # As typed, less the quoting a person puts around a name. Readline gives
+  # the word from after a quote left open, and puts each reply there: a
+  # reply is then quoted as that quote wants, and readline closes it.
+  local quote=${COMP_WORDS[COMP_CWORD]:0:1} path reply
+  [[ $quote == [\'\"] && $word != "${COMP_WORDS[COMP_CWORD]}" ]] || quote=''
+  case $quote in
+    \') ;;
+    \")
+      word=${word//\\\"/\"} word=${word//\\\$/\$} word=${word//\\\`/\`}
+      word=${word//\\\\/\\}
+      ;;
+    *) word=${word//\\/} ;;
+  esac
   [[ $max -ge 1 ]] || max=1
   compopt -o nosort 2>/dev/null
-  local path
   while IFS= read -r -d '' path; do
-    COMPREPLY+=("$(printf '%q' "$path")")
+    case $quote in
+      \') reply=${path//\'/\'\\\'\'} ;;
+      \")
+        reply=${path//\\/\\\\} reply=${reply//\"/\\\"}
+        reply=${reply//\$/\\\$} reply=${reply//\`/\\\`}
+        ;;
+      *) printf -v reply '%q' "$path" ;;
+    esac
+    COMPREPLY+=("$reply")
   done < <(Q_PROGRESS=0 "$program" --list -0 --max "$max" \
-    --time-limit "${Q_COMPLETE_MS:-200}" -- "$word" 2>/dev/null)
+    --time-limit "${Q_COMPLETE_MS:-200}" -- "${before[@]}" "$word" </dev/null 2>/dev/null)
   # Several paths share no more than their beginning, which would replace
   # the word typed; an empty one beside them keeps the word until one is
   # chosen.

@@ -116,22 +116,27 @@ __q_define() {
 
 # __q_complete PROGRAM: Tab after one of the names defined here. A word that
 # is a path (it holds "/" or begins with "." or "~"), or no word yet,
-# completes as cd's does: directories. The first word otherwise comes from
-# the program's own search, as `q --list` writes it: the nearest matches
+# completes as cd's does: directories. A word otherwise comes from the
+# program's own search, from where the words before it lead (q usr sh<Tab>:
+# what `q usr sh` would enter), as `q --list` writes it: the nearest matches
 # first and in that order, at most a screenful of them, within
 # Q_COMPLETE_MS milliseconds (200), so that the prompt never waits long.
 __q_complete() {
   local program=$1 word=${(Q)PREFIX} max=22
   # Read as a number only: arithmetic would run what a subscript holds.
   [[ ${LINES-} == <1-99999> ]] && max=$(( 10#$LINES - 2 ))
-  if (( CURRENT != 2 )) || [[ -z $word || $word == */* || $word == [.~]* || $word == -* ]]; then
+  # The components before this one, as typed less their quoting.
+  local -a before
+  before=(${(Q)words[2,CURRENT-1]})
+  if (( CURRENT < 2 )) || [[ -z $word || $word == */* || $word == [.~]* || $word == -* ||
+    -n ${(M)before:#-*} ]]; then
     _path_files -/
     return
   fi
   (( max >= 1 )) || max=1
   local -a paths
   paths=("${(@0)$(Q_PROGRESS=0 $program --list -0 --max $max \
-    --time-limit ${Q_COMPLETE_MS:-200} -- $word 2>/dev/null)}")
+    --time-limit ${Q_COMPLETE_MS:-200} -- $before $word </dev/null 2>/dev/null)}")
   paths=(${paths:#})
   (( $#paths )) || return 1
   # -U: the paths stand for the word, which none of them begins with; -V:
@@ -151,10 +156,35 @@ __q_give_back() {
   fi
 }
 
+# __q_tab: Tab. In a call of one of the functions defined here, completion
+# alone: zsh's own Tab first spreads a wildcard over the files here (q *ox
+# became q fox), which the function's completion would have searched for.
+# Elsewhere, zsh's Tab.
+__q_tab() {
+  emulate -L zsh
+  local -a words
+  words=(${(z)LBUFFER})
+  local at=$#words
+  while (( at >= 1 )) && [[ $words[at] != (\;|\||\|\||\&\&|\&|\(|\{|$'\n') ]]; do
+    (( at-- ))
+  done
+  if (( $+functions[__q_complete_${words[at+1]-}] )); then
+    zle complete-word
+  else
+    zle expand-or-complete
+  fi
+}
+
 zmodload -F zsh/system p:sysparams
 if [[ -o interactive ]] && autoload -Uz add-zle-hook-widget 2>/dev/null; then
   zle -N __q_give_back
   add-zle-hook-widget line-init __q_give_back
+  zle -N __q_tab
+  local __q_map
+  for __q_map in emacs viins; do
+    [[ $(bindkey -M $__q_map '^I') == *' expand-or-complete' ]] && bindkey -M $__q_map '^I' __q_tab
+  done
+  unset __q_map
 fi
 # Run from its own file, the text may be given a name: `source q.zsh j`.
 # Evaluated from `eval "$(q-chdir --init zsh)"`, $1 is whatever the eval's caller

@@ -25,6 +25,14 @@ add latin $'c/lat\xe9n'
 # shellcheck disable=SC2016
 add dollar 'c/$(touch pwned)`touch pwned`'
 add leadblank 'c/ lead'
+# Names that Tab must complete whole: beyond ASCII (é decomposed), and
+# holding a Tab or a newline before a further name.
+add myproj 'c/My Projects'
+add aerzte $'c/\xc3\x84rzte'
+add greek 'c/σημεία'
+add cafe $'c/cafe\xcc\x81'
+add tabinner $'c/tab\tx/tabinner'
+add nlinner $'c/nl\nx/nlinner'
 add sub c/sub
 add box c/sub/box
 # Found by Tab: zqtarget only by the walk, zqdir beside the file zqfile.

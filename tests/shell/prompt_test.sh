@@ -249,12 +249,20 @@ given_back_only_at_the_next_prompt() {
     [[ $seen == *$'\rafter\r\n'* ]] || fail "$mode: the line typed then ran as $(printf %q "$seen")"
   done
   [[ $all != *FIRST* ]] || fail "the keys ran after a later prompt: $(printf %q "$all")"
+}
+[[ $shell != bash ]] || given_back_only_at_the_next_prompt
+
+# A line typed during a walk runs as it would have run typed at the prompt:
+# its wildcard goes to q as typed, not spread over the files here.
+typed_ahead_wildcard_runs_quoted() {
+  typed='q *ox typed during a walk' start=c/start
+  type_line "cd -- '$tree/$start'"
   walk_typing_ahead $'q *ox\r' 'q *ox' || return
   wait_for_mark || { fail "the keys did not run; saw $(printf %q "$seen")"; return; }
   [[ $mark_status == 0 && $mark_id == box ]] ||
     fail "the keys given back ended with status $mark_status in $mark_id; saw $(printf %q "$seen")"
 }
-[[ $shell != bash ]] || given_back_only_at_the_next_prompt
+typed_ahead_wildcard_runs_quoted
 
 printf 'exit\r' >&"$to_shell"
 wait "$SHELL_UNDER_TEST_PID" || true
