@@ -855,6 +855,25 @@ TEST_F(Program, MatchesNamesAsPeopleReadThem) {
   }
 }
 
+// The host's help is a Linux command's: usage, the names, the options, the
+// statuses, each line within 79 columns of a terminal of 80.
+TEST_F(Program, TheHelpIsALinuxCommandsWithinEightyColumns) {
+  std::string out;
+  ASSERT_TRUE(Run(Q({"--help"}), &out));
+  for (const char* part : {"Usage: q ", "\nNames ", "\nOptions:\n", "\nExit status: "}) {
+    EXPECT_NE(out.find(part), std::string::npos) << part << " in " << out;
+  }
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    // The drives' roots are the test's own long paths: the rest is the help's.
+    if (line.rfind("Drives: ", 0) != 0) {
+      EXPECT_LT(line.size(), 80u) << line;
+    }
+  }
+  EXPECT_EQ(out.find("Q - goes"), std::string::npos);
+}
+
 // Casings beyond ASCII: a person typing plain letters finds the name where
 // only case tells them apart (German sharp s, Greek final sigma, the
 // Turkish dotted and dotless i, composed or decomposed), while an accent
