@@ -561,3 +561,35 @@ TEST(NearestFirstWalk, PastAHundredWaitingMatchesNoneIsLost) {
 }
 
 }  // namespace
+
+namespace {
+
+// A miss keeps the nearest name one edit from the pattern (a letter
+// missing, added, changed, two neighbours swapped), two edits for a pattern
+// of 8 characters or more, none for one of fewer than 3.
+TEST(NearestFirstWalk, AMissKeepsTheNearestSpelling) {
+  struct Case {
+    const char* typed;
+    const char* named;  // the directory kept, "" none
+  };
+  for (const Case& c : {
+           Case{"HANLDERS", "C:\\W\\HANDLERS"},    // two neighbours swapped
+           Case{"HNDLERS", "C:\\W\\HANDLERS"},     // a letter missing
+           Case{"HANDLERSS", "C:\\W\\HANDLERS"},   // a letter added
+           Case{"HANDLEZS", "C:\\W\\HANDLERS"},    // a letter changed
+           Case{"HADNLRES", "C:\\W\\HANDLERS"},    // two edits, 8 characters
+           Case{"TPYSE", ""},                      // two edits, 5 characters
+           Case{"XANDLERZ", "C:\\W\\HANDLERS"},    // the nearer, not the fewer edits
+           Case{"QB", ""},                         // too short to guess
+           Case{"HAND*RSX", ""},                   // a wildcard: no spelling
+       }) {
+    sim::Sim machine{"C:\\W\\HANDLERS", "C:\\W\\TYPES", "C:\\W\\QA", "C:\\W\\X\\Y\\XANDLERS"};
+    machine.Cwd("C:\\W");
+    scripted_console::ChooseSearchPlan(SearchPlan::kNearestFirst);
+    const sim::RunResult run = machine.Run(c.typed);
+    EXPECT_EQ(run.where, "C:\\W") << c.typed;
+    EXPECT_EQ(scripted_console::NearSpelling(), c.named) << c.typed;
+  }
+}
+
+}  // namespace

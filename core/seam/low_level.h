@@ -36,6 +36,12 @@ void DirectoryQueued(int16_t drive, const uint8_t* parent, uint16_t parentLength
 // queued before it.
 void PlaceQueued(int16_t drive, const uint8_t* path, uint16_t length);
 
+// The walk that goes nearest first met `path` (`length` bytes, "C:\A\B"), the
+// nearest name a letter or two from the one it looks for: the platform may
+// name it should the walk find nothing. Length 0 forgets it (a walk
+// begins). DOS never tells.
+void NearSpelling(const uint8_t* path, uint16_t length);
+
 // Searching nearest first, the drives are parts of one tree: on the host C
 // (= $HOME) is a directory of D (= /); in the simulated machine each drive's
 // root hangs below one top that no drive holds. OuterPlace names directory

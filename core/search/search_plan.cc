@@ -292,6 +292,12 @@ bool WalkOutward() {
   state.entriesNameDrive = true;
   state.takeHidden = NamesAHiddenDirectory();
   state.skipLength = 0;
+  // A spelling is sought for a plain name of three characters or more:
+  // one edit from a shorter one is nearly any name.
+  state.spellingSought = !state.anywhere && state.pattern.length >= 3 &&
+                         FindByte(state.pattern, '?') < 0 && FindByte(state.pattern, '*') < 0 &&
+                         FindByte(state.pattern, '[') < 0;
+  NearSpelling(nullptr, 0);
   PlaceTheStart();
   EnterSlot(kWalkSlot);
   Clear(state.root);
@@ -355,6 +361,7 @@ bool WalkOutward() {
   }
   state.takeHidden = false;
   state.entriesNameDrive = false;
+  state.spellingSought = false;
   return found || TakeLaterMatches() || ComponentDone();
 }
 

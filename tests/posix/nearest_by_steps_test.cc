@@ -87,6 +87,9 @@ const Case kCases[] = {
     {"AFileIsNoDirectory", "home/u/src/web", {"README.md"}, nullptr, nullptr, 1,
      "q: README.md: not a directory\n"},
     {"BareQAtTheHomeGoesUpAsCdDoes", kHome, {}, "home", "home/u", 0, ""},
+    {"ATypoNamesTheNearestSpelling", "home/u/src/api", {"hanlders"}, nullptr, nullptr, 1,
+     "q: no directory found for hanlders\n"
+     "q: nearest by spelling: @/home/u/src/api/internal/handlers\n"},
 };
 
 class NearestBySteps : public testing::TestWithParam<Case> {

@@ -25,6 +25,7 @@ add a-typescript projects/client-a/node_modules/typescript
 add a-src projects/client-a/src
 add a-hooks projects/client-a/src/hooks
 add a-types projects/client-a/src/types
+add a-venv projects/client-a/.venv
 add b projects/client-b
 add b-nm projects/client-b/node_modules
 add b-src projects/client-b/src
@@ -47,7 +48,13 @@ status_word='$?'
 failures=0
 while read -r start expect status err words; do
   [[ -z $start || $start == '#'* ]] && continue
-  [[ $err == - ]] && err='' || err="q: ${err//_/ }"
+  if [[ $err == - ]]; then
+    err=''
+  else
+    err="q: ${err//_/ }"
+    err=${err//|/$'\n'q: }
+    err=${err//@/$home}
+  fi
   seen=$(cd "$home/$start" &&
     "$shell" -c "source '$shell_file'; q $words 2>'$scratch/err'; echo $status_word; cat .id")
   wanted="$status"$'\n'"$expect"

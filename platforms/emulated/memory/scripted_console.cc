@@ -28,6 +28,7 @@ struct Console {
   std::string output;
   std::vector<Noted> noted;
   std::vector<std::string> walkListings;
+  std::string nearSpelling;
   bool running = false;
   std::jmp_buf* end = nullptr;  // where the run that is under way comes back to
   ProgramEnd last{Ending::kNotRun, 0};
@@ -95,6 +96,7 @@ void BeginRun(std::jmp_buf& end) {
   console.last = ProgramEnd{Ending::kNotRun, 0};
   console.noted.clear();
   console.walkListings.clear();
+  console.nearSpelling.clear();
   console.end = &end;
   console.running = true;
 }
@@ -110,6 +112,8 @@ ProgramEnd FinishRun() {
 const std::vector<Noted>& NotedOutcomes() { return console.noted; }
 
 const std::vector<std::string>& WalkListings() { return console.walkListings; }
+
+const std::string& NearSpelling() { return console.nearSpelling; }
 
 }  // namespace scripted_console
 
@@ -172,6 +176,10 @@ void WalkListing(int16_t drive, const uint8_t* directory, uint16_t length) {
 uint8_t ArgumentSeparator() { return ' '; }
 
 SearchPlan ChosenSearchPlan() { return console.plan; }
+
+void NearSpelling(const uint8_t* path, uint16_t length) {
+  console.nearSpelling.assign(reinterpret_cast<const char*>(path), length);
+}
 
 void NoteOutcome(Outcome outcome, const Text& subject) {
   console.noted.push_back(

@@ -68,6 +68,9 @@ struct Noted {
 };
 const std::vector<Noted>& NotedOutcomes();
 
+// The nearest spelling the last walk kept ("C:\A\B"), "" none.
+const std::string& NearSpelling();
+
 // The directories the walk said it was about to list (WalkListing), in
 // order since the last run began, each as an absolute DOS path ("C:\",
 // "C:\UTIL\SUB").

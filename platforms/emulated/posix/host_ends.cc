@@ -115,6 +115,9 @@ int ExitStatus() {
   return noted.outcome == Outcome::kCancelled && noted.subject.empty() ? 128 + SIGINT : 1;
 }
 
+// The host path of the nearest spelling the walk kept, "" none.
+std::string nearSpelling;
+
 void TellOutcome() {
   if (!noted.any) return;
   switch (noted.outcome) {
@@ -133,6 +136,7 @@ void TellOutcome() {
         }
       }
       TellPerson("no directory found for " + typed);
+      if (!nearSpelling.empty()) TellPerson("nearest by spelling: " + nearSpelling);
       break;
     }
     case Outcome::kNoUsableDrive:
@@ -242,6 +246,21 @@ void NoteOutcome(Outcome outcome, const Text& subject) {
     noted.outcome = outcome;
     noted.subject.assign(reinterpret_cast<const char*>(subject.bytes), subject.length);
   }
+}
+
+// Named by its host path at once, while the walk's listings still tell it.
+void NearSpelling(const uint8_t* path, uint16_t length) {
+  nearSpelling.clear();
+  if (length < 3 || path[1] != ':') return;
+  const std::string_view text(reinterpret_cast<const char*>(path), length);
+  storage::Components dir;
+  for (size_t at = 3; at < text.size();) {
+    size_t end = text.find('\\', at);
+    if (end == std::string_view::npos) end = text.size();
+    dir.emplace_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  if (!host_storage::HostPath(path[0] - 'A' + 1, dir, nearSpelling)) nearSpelling.clear();
 }
 
 // Offers name the directory as the shell will: its host path, whole.
