@@ -55,6 +55,18 @@ refusal() { # refusal WHAT MESSAGE SOURCE-ARGUMENTS [VARIABLE=VALUE...]
 refusal "a bad name" "cannot name a function" "'bad name'" Q_PROGRAM="$program"
 refusal "no program" "no program q-chdir found" "" -u Q_PROGRAM PATH=/usr/bin:/bin
 
+# Tried before it is installed: loaded from what the built program prints,
+# with no Q_PROGRAM and no q-chdir on the PATH, from a folder whose name a
+# shell must have quoted, the function runs that program.
+mkdir "$scratch/it's a build"
+cp -- "$program" "$scratch/it's a build/q-chdir"
+# shellcheck disable=SC2016 # the lines are the shells' own
+declare -A try=([bash]='eval "$("$P" --init bash)"' [zsh]='eval "$("$P" --init zsh)"'
+  [fish]='$P --init fish | source')
+seen=$(cd "$scratch/tree/c/start" && env -u Q_PROGRAM PATH=/usr/bin:/bin \
+  P="$scratch/it's a build/q-chdir" "$shell" -c "${try[$shell]}; q sub; cat .id" 2>&1) || true
+[[ $seen == sub ]] || fail "loaded from the build's --init: saw '$seen'"
+
 # An alias q of the user's stands in front of the function: loading the
 # shell file, as `q-chdir --init SHELL` prints it, replaces it and says so in
 # one line; loading it again says nothing more, and q is the function.
