@@ -123,16 +123,14 @@ __attribute__((init_priority(101))) StartUpMemory startUpMemory;
 
 // `q -`: back where the shell was before. The shell functions pass their
 // previous directory as Q_OLDPWD; OLDPWD serves where the shell exports it.
-int GoBack() {
+// Without one it ends as every miss does, the hand-off naming where the
+// shell stands.
+[[noreturn]] void GoBack() {
   const char* previous = getenv("Q_OLDPWD");
   if (previous == nullptr || previous[0] == '\0') previous = getenv("OLDPWD");
-  if (previous == nullptr || previous[0] == '\0') {
-    TellPerson("no previous directory");
-    return 1;
-  }
+  if (previous == nullptr || previous[0] == '\0') host_ends::EndStaying("no previous directory");
   if (previous[0] != '/' || !typed_path::CanEnter(previous)) {
-    TellPerson(std::string(previous) + ": no such directory");
-    return 1;
+    host_ends::EndStaying(std::string(previous) + ": no such directory");
   }
   // As cd - does, it says where it goes.
   WriteAll(1, std::string(previous) + "\n");
@@ -388,7 +386,7 @@ int main(int argc, char** argv) {
   // The live count would write over a picker's screen or a shell's prompt.
   live_count::Start(!listing);
   std::set_new_handler(WalkOutOfMemory);
-  if (request.action == host_options::Action::kBack) return GoBack();
+  if (request.action == host_options::Action::kBack) GoBack();
   TakeTypedPath(listing);
   // The offers of /A are the list.
   if (listing) start.arguments.push_back("/A");

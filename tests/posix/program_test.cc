@@ -743,7 +743,8 @@ TEST_F(Program, ReadsOptionsAndTypedPathsAsALinuxCommandDoes) {
       {"no name is up from a link too", {}, {{"PWD", tree_.Path("c/lnk")}}, "c/lnk", 0, "", "", "c"},
       {"a $PWD naming another directory is not taken", {".."}, {{"PWD", tree_.Path("c/usr")}}, "c/home/user", 0, "", "", "c/home"},
       {"back", {"-"}, {{"Q_OLDPWD", tree_.Path("d/games")}}, "c/home/user", 0, tree_.Path("d/games") + "\n", "", "d/games"},
-      {"back without a previous directory", {"-"}, {}, "c/home/user", 1, "", "q: no previous directory\n", "-"},
+      {"back without a previous directory stays, as a miss", {"-"}, {}, "c/home/user", 1, "", "q: no previous directory\n", "c/home/user"},
+      {"back to one that is gone stays too", {"-"}, {{"Q_OLDPWD", tree_.Path("c/gone")}}, "c/home/user", 1, "", "q: " + tree_.Path("c/gone") + ": no such directory\n", "c/home/user"},
   };
   // clang-format on
   for (const Case& c : cases) {

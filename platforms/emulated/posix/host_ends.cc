@@ -105,6 +105,7 @@ struct Noted {
   Outcome outcome = Outcome::kNotFound;
   std::string subject;
   bool stayed = false;  // a cancel the person chose at an offer (Esc, q)
+  std::string line;     // said instead of what the outcome says (EndStaying)
 };
 Noted noted;
 
@@ -120,6 +121,10 @@ std::string nearSpelling;
 
 void TellOutcome() {
   if (!noted.any) return;
+  if (!noted.line.empty()) {
+    TellPerson(noted.line);
+    return;
+  }
   switch (noted.outcome) {
     case Outcome::kNotFound: {
       // The component as the person typed it: an argument, or a part of
@@ -382,6 +387,13 @@ void EndProgram() {
   // it sees it obeyed.
   console::ActOnBreak();
   _exit(handedOver ? ExitStatus() : 2);
+}
+
+void host_ends::EndStaying(const std::string& line) {
+  noted.any = true;
+  noted.outcome = Outcome::kNotFound;
+  noted.line = line;
+  EndProgram();
 }
 
 void EndWithoutAnswer(const std::string& why) {

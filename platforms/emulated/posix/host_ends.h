@@ -56,6 +56,10 @@ std::string DriveRootText(int drive);
 // there (the hand-off names it as typed).
 [[noreturn]] void EnterTyped(const std::string& logical);
 
+// Ends where the run began, as a name found nowhere ends it (the hand-off
+// names the start, status 1), saying `line` instead.
+[[noreturn]] void EndStaying(const std::string& line);
+
 // Writes the host's help screen (once the drives are configured) and ends
 // with status 0.
 [[noreturn]] void ShowLinuxHelp();
