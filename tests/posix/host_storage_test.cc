@@ -145,17 +145,30 @@ TEST(HostStorage, LookupTakesThePresentedNameFirstThenTheHostNameInAnyCase) {
   }
 }
 
-// A link to a directory is entered as one, but its listing is refused, so
-// that no walk and no path goes through it.
-TEST(HostStorage, ALinkIsNeverListed) {
+// A link to a directory is entered as one. A walk never lists it; the
+// person's own way (a name typed or matched, entered, then searched from)
+// goes through it, named as the link, and the walk still does not.
+TEST(HostStorage, ALinkIsListedOnlyOnThePersonsOwnWay) {
   TempTree tree({{'d', "real"}, {'d', "real/inside"}, {'l', "link", "real"}});
   UseDrives("C=" + tree.root());
+  auto walkListed = [](int16_t* code) {
+    storage::ExpectWalkListing(kC, "LINK");
+    return Listed(kC, {"LINK"}, code);
+  };
   int16_t code = 0;
-  EXPECT_EQ(Listed(kC, {"LINK"}, &code), "");
+  EXPECT_EQ(walkListed(&code), "");
   EXPECT_EQ(code, kPathNotFound);
+  EXPECT_EQ(Listed(kC, {"LINK"}, &code), "INSIDE(16) ");
+  EXPECT_EQ(code, 0);
   std::string presented;
-  bool directory = true;
-  EXPECT_NE(storage::Lookup(kC, {"LINK"}, "INSIDE", presented, directory), 0);
+  bool directory = false;
+  EXPECT_EQ(storage::Lookup(kC, {"LINK"}, "INSIDE", presented, directory), 0);
+  EXPECT_TRUE(directory);
+  std::string hostPath;
+  EXPECT_TRUE(host_storage::HostPath(kC, {"LINK", "INSIDE"}, hostPath));
+  EXPECT_EQ(hostPath, tree.Path("link/inside"));
+  EXPECT_EQ(walkListed(&code), "");
+  EXPECT_EQ(code, kPathNotFound);
   EXPECT_EQ(Listed(kC, {"REAL"}), "INSIDE(16) ");
 }
 

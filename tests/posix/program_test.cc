@@ -519,6 +519,51 @@ TEST_F(Program, NeverTakesALinkPlantedInASharedDirectory) {
   }
 }
 
+// A link the person names is a directory on the way like any other: the
+// next component is searched in it, and the hand-off names it as named,
+// also when it leads out of every drive. The walk still never goes
+// through a link it meets.
+TEST_F(Program, ALinkNamedOnTheWayIsNamedAsTypedInEveryComponent) {
+  temp_tree::TempTree outside({{'d', "far-real"}, {'d', "far-real/src"}});
+  tree_.Add({'d', "c/home/user/data"});
+  tree_.Add({'d', "c/home/user/data/store"});
+  tree_.Add({'d', "c/home/user/data/store/proj-real"});
+  tree_.Add({'d', "c/home/user/data/store/proj-real/src"});
+  tree_.Add({'d', "c/home/user/work"});
+  tree_.Add({'l', "c/home/user/work/proj", "../data/store/proj-real"});
+  tree_.Add({'l', "c/home/user/work/far", outside.Path("far-real")});
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string ends;
+  };
+  const Case cases[] = {
+      {"two components through a link", {"proj", "src"}, 0, "c/home/user/work/proj/src"},
+      {"one path through it", {"proj/src"}, 0, "c/home/user/work/proj/src"},
+      {"a DOS path through it", {"\\home\\user\\work\\proj\\src"}, 0,
+       "c/home/user/work/proj/src"},
+      {"through a link out of every drive", {"far", "src"}, 0, "c/home/user/work/far/src"},
+      {"the walk does not go through one", {"*real", "src"}, 0,
+       "c/home/user/data/store/proj-real/src"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string err;
+    EXPECT_TRUE(Run(Q(c.arguments, "c/home/user/work"), nullptr, &err, c.status)) << err;
+    EXPECT_EQ(EndedIn(), tree_.Path(c.ends));
+  }
+  // Entered first, then searched from, as the shell's $PWD names it.
+  Launch launch = Q({"src"}, "c/home/user/work/proj");
+  launch.environment["PWD"] = tree_.Path("c/home/user/work/proj");
+  EXPECT_TRUE(Run(launch));
+  EXPECT_EQ(EndedIn(), tree_.Path("c/home/user/work/proj/src"));
+  // A walk from elsewhere finds the real one, never the one through the link.
+  std::string out;
+  EXPECT_TRUE(Run(Q({"--list", "src"}, "c/home/user"), &out));
+  EXPECT_EQ(out, tree_.Path("c/home/user/data/store/proj-real/src") + "\n");
+}
+
 // Needs the right to mount: CI runs as root; elsewhere the test is skipped.
 TEST_F(Program, NeverEntersAKernelFilesystem) {
   tree_.Add({'d', "c/kernel"});

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 
 #ifdef __linux__
 #include <linux/openat2.h>
@@ -30,6 +31,12 @@ struct Root {
 };
 std::vector<Root> roots;
 int slashFd = -1;
+
+// Links followed: few, added while threads may read, so guarded; a walk
+// that follows none never takes the lock.
+std::mutex followedMutex;
+std::vector<Root> followed;
+std::atomic<bool> anyFollowed{false};
 
 // Whether `path` is `dir` or below it.
 bool Holds(std::string_view dir, std::string_view path) {
@@ -58,14 +65,14 @@ bool PlainNames(std::string_view relative) {
   return true;
 }
 
-int OneNameAtATime(int anchor, std::string_view relative) {
+int OneNameAtATime(int anchor, std::string_view relative, int lastFlags) {
   int fd = anchor;
   std::string name;
   while (true) {
     const size_t slash = relative.find('/');
     name.assign(relative.substr(0, slash));
     const bool last = slash == std::string_view::npos;
-    const int next = openat(fd, name.c_str(), last ? kReadFlags : kPassFlags);
+    const int next = openat(fd, name.c_str(), last ? lastFlags : kPassFlags);
     const int error = errno;
     if (fd != anchor) close(fd);
     if (next < 0) {
@@ -85,6 +92,12 @@ int OneNameAtATime(int anchor, std::string_view relative) {
 void SetRoots(const std::vector<std::string>& paths) {
   for (const Root& root : roots) close(root.fd);
   roots.clear();
+  {
+    std::lock_guard<std::mutex> lock(followedMutex);
+    for (const Root& link : followed) close(link.fd);
+    followed.clear();
+    anyFollowed.store(false);
+  }
   if (slashFd < 0) slashFd = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
   for (const std::string& path : paths) {
     // A root is the person's own choice, made real when it was read: taken
@@ -94,10 +107,37 @@ void SetRoots(const std::vector<std::string>& paths) {
   }
 }
 
+void AddFollowed(const std::string& path, int fd) {
+  std::lock_guard<std::mutex> lock(followedMutex);
+  for (Root& link : followed) {
+    if (link.path == path) {
+      close(fd);
+      return;
+    }
+  }
+  try {
+    followed.push_back(Root{path, fd});
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  anyFollowed.store(true);
+}
+
+bool IsFollowed(const std::string& path) {
+  if (!anyFollowed.load()) return false;
+  std::lock_guard<std::mutex> lock(followedMutex);
+  for (const Root& link : followed) {
+    if (link.path == path) return true;
+  }
+  return false;
+}
+
 void UseOpenat2(bool use) { openat2Known.store(use); }
 
-int OpenBelow(int anchor, std::string_view relative) {
-  if (relative.empty()) return openat(anchor, ".", kReadFlags);
+int OpenBelow(int anchor, std::string_view relative, bool pass) {
+  const int lastFlags = pass ? kPassFlags : kReadFlags;
+  if (relative.empty()) return openat(anchor, ".", lastFlags);
   if (!PlainNames(relative)) {
     errno = ENOENT;
     return -1;
@@ -106,7 +146,7 @@ int OpenBelow(int anchor, std::string_view relative) {
   if (openat2Known.load(std::memory_order_relaxed)) {
     struct open_how how;
     memset(&how, 0, sizeof how);
-    how.flags = kReadFlags;
+    how.flags = static_cast<uint64_t>(lastFlags);
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     const std::string path(relative);
     const long fd = syscall(SYS_openat2, anchor, path.c_str(), &how, sizeof how);
@@ -114,7 +154,7 @@ int OpenBelow(int anchor, std::string_view relative) {
     openat2Known.store(false);  // a kernel before 5.6
   }
 #endif
-  return OneNameAtATime(anchor, relative);
+  return OneNameAtATime(anchor, relative, lastFlags);
 }
 
 // Another filesystem mounted there, or a btrfs subvolume, shows its own
@@ -129,10 +169,11 @@ bool IsExpected(const struct stat& st, const Identity& expected) {
   return expected.device != 0 && static_cast<uint64_t>(st.st_dev) != expected.device;
 }
 
-int Cache::Open(const std::string& path) {
-  // The nearest holder: a directory held, else the root below which it
-  // lies. A directory held is not its own holder: what stands at its path
-  // now is read, not the directory that stood there once.
+int Cache::Open(const std::string& path, bool pass) {
+  // The nearest holder: a directory held, else a link followed or the root
+  // below which it lies. A directory held is not its own holder: what
+  // stands at its path now is read, not the directory that stood there
+  // once. A link followed is, as it was followed once for all.
   int anchor = -1;
   size_t anchorLength = 0;
   Held* used = nullptr;
@@ -144,22 +185,51 @@ int Cache::Open(const std::string& path) {
       used = &held;
     }
   }
-  if (used == nullptr) {
+  if (used != nullptr) used->used = ++clock_;
+  std::unique_lock<std::mutex> lock(followedMutex, std::defer_lock);
+  if (anyFollowed.load(std::memory_order_relaxed)) {
+    lock.lock();
+    for (const Root& link : followed) {
+      if (link.path.size() >= anchorLength && Holds(link.path, path)) {
+        anchor = link.fd;
+        anchorLength = link.path.size();
+      }
+    }
+  }
+  if (anchor < 0) {
     for (const Root& root : roots) {
       if (root.path.size() >= anchorLength && Holds(root.path, path)) {
         anchor = root.fd;
         anchorLength = root.path.size();
       }
     }
-  } else {
-    used->used = ++clock_;
   }
   if (anchor < 0) {
     if (slashFd < 0) slashFd = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     anchor = slashFd;
     anchorLength = 1;
   }
-  return OpenBelow(anchor, Below(std::string_view(path).substr(0, anchorLength), path));
+  // Opened with the lock held: a link followed stays open meanwhile.
+  return OpenBelow(anchor, Below(std::string_view(path).substr(0, anchorLength), path), pass);
+}
+
+bool Cache::Follow(const std::string& path, const Identity& expected) {
+  if (IsFollowed(path)) return true;
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash + 1 >= path.size()) return false;
+  const int parent = Open(slash == 0 ? std::string("/") : path.substr(0, slash), true);
+  if (parent < 0) return false;
+  // The one link, followed where it leads, as cd follows it.
+  const int fd = openat(parent, path.c_str() + slash + 1, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  close(parent);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || (expected.inode != 0 && st.st_ino != expected.inode)) {
+    close(fd);
+    return false;
+  }
+  AddFollowed(path, fd);
+  return true;
 }
 
 void Cache::Keep(const std::string& path, int fd) {

@@ -25,15 +25,23 @@ struct Identity {
   uint64_t inode = 0;
 };
 
-// Opens each drive root (absolute real paths), closing those held before;
-// a path below none of them is opened from "/".
+// Opens each drive root (absolute real paths), closing those held before,
+// and forgets every link followed; a path below none of them is opened
+// from "/".
 void SetRoots(const std::vector<std::string>& roots);
+
+// A link that the person's own way goes through (a name typed or matched,
+// entered, then searched from), opened through the link once: what lies
+// below its path is opened from there, named as the link, while no other
+// link is followed. Any thread may ask; the machine's adds them.
+void AddFollowed(const std::string& path, int fd);
+bool IsFollowed(const std::string& path);
 
 // Opens `relative` ("name/name/...", no "." or "..") below the directory
 // `anchor` to read, following no link in any name: -1 with errno (ELOOP for
 // a link) when it cannot. For the tests, UseOpenat2(false) takes the way of
 // kernels without openat2, one name at a time.
-int OpenBelow(int anchor, std::string_view relative);
+int OpenBelow(int anchor, std::string_view relative, bool pass = false);
 void UseOpenat2(bool use);
 
 // Whether the directory whose fstat is `st` is the one `expected` describes.
@@ -50,8 +58,13 @@ class Cache {
   Cache& operator=(const Cache&) = delete;
 
   // Opens the directory at the absolute host path `path` from the nearest
-  // directory held (or root) that holds it, as OpenBelow does.
-  int Open(const std::string& path);
+  // directory held, link followed or root that holds it, as OpenBelow does
+  // (with `pass`, only to pass through: O_PATH, no right to read needed).
+  int Open(const std::string& path, bool pass = false);
+  // Follows the link at `path` (whose parent's listing saw `expected` at
+  // its end) and keeps it as followed; false when it leads to another
+  // directory now, or to none.
+  bool Follow(const std::string& path, const Identity& expected);
   // Keeps `fd`, the directory at `path` just read, as one to open from;
   // the cache closes it in time.
   void Keep(const std::string& path, int fd);

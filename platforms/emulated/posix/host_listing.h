@@ -107,6 +107,10 @@ class Reader {
   // Closes the directories it holds: a tree changed since they were read
   // is read afresh (for the tests).
   void Forget() { held_.Clear(); }
+  // Follows the link at `path` for the person's way (held_directories.h).
+  bool Follow(const std::string& path, const held_directories::Identity& expected) {
+    return held_.Follow(path, expected);
+  }
   // Presents `names`, directories of `hostPath`, as a reading of it would
   // show them, without asking the host: for the tests of the presentation.
   void PresentNames(const std::string& hostPath, const std::vector<std::string>& names,

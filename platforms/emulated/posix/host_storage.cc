@@ -152,7 +152,7 @@ class HostStorage {
   bool Present(int drive, const std::vector<std::string>& hostNames, storage::Components& out);
   int16_t Resolve(int drive, const storage::Components& dir, std::string& hostPath,
                   std::string* presentedPath = nullptr,
-                  held_directories::Identity* identity = nullptr);
+                  held_directories::Identity* identity = nullptr, bool followLinks = true);
   int16_t Lookup(int drive, const storage::Components& dir, std::string_view typed,
                  std::string& presented, bool& isDirectory);
   int16_t List(int drive, const storage::Components& dir, std::vector<storage::Entry>& out);
@@ -357,8 +357,11 @@ bool HostStorage::FromPlace(const Place& place, const Listing* listing, int driv
   return true;
 }
 
+// A link on the way is followed (a name the person typed or matched, then
+// entered), unless a walk asks: a walk never goes through a link.
 int16_t HostStorage::Resolve(int drive, const storage::Components& dir, std::string& hostPath,
-                             std::string* presentedPath, held_directories::Identity* identity) {
+                             std::string* presentedPath, held_directories::Identity* identity,
+                             bool followLinks) {
   const std::string& root = Root(drive);
   if (root.empty()) return kInvalidDrive;
   // Start from the longest beginning of the path that a known place holds.
@@ -375,6 +378,12 @@ int16_t HostStorage::Resolve(int drive, const storage::Components& dir, std::str
   consider(&last_);
   consider(walk_.Next());
   for (const Place& chain : chains_) consider(&chain);
+  // The person's way: its last name is looked up in its parent's listing,
+  // which says whether it is a link to follow. A place known by its path
+  // does not say so (the names before it were taken the same way), except
+  // the start-up's chain, the real path of where the process stood.
+  const bool fromChain = from >= chains_.data() && from < chains_.data() + chains_.size();
+  if (followLinks && !dir.empty() && known == dir.size() && !fromChain) --known;
   hostPath = from != nullptr ? HostPrefix(*from, known) : root;
   if (identity != nullptr) {
     *identity = from != nullptr && known == Depth(*from) ? from->identity
@@ -400,6 +409,10 @@ int16_t HostStorage::Resolve(int drive, const storage::Components& dir, std::str
       host = listing.Host(*entry);
       presented = listing.Presented(*entry);
       if (identity != nullptr) *identity = listing.IdentityOf(*entry);
+      if (entry->link && followLinks &&
+          !reader_.Follow(JoinHost(hostPath, host), listing.IdentityOf(*entry))) {
+        return kPathNotFound;
+      }
     } else if (!Unreadable(listing) ||
                !PassThrough(hostPath, dir[i], host, presented, isDirectory) || !isDirectory) {
       return IsCriticalResult(listing.code) ? listing.code : kPathNotFound;
@@ -471,12 +484,16 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
     std::string hostPath;
     std::string presented;
     held_directories::Identity identity;
-    const int16_t code = Resolve(drive, dir, hostPath, &presented, &identity);
+    const int16_t code = Resolve(drive, dir, hostPath, &presented, &identity, !walkAsked_);
     if (code != 0) {
       out.clear();
       return code;
     }
-    reader_.Read(hostPath, system_, lastListing_, &identity);
+    if (walkAsked_) {
+      walk_.ReadForWalk(reader_, hostPath, lastListing_, &identity);
+    } else {
+      reader_.Read(hostPath, system_, lastListing_, &identity);
+    }
     last_.drive = drive;
     last_.presented = std::move(presented);
     last_.host = std::move(hostPath);
@@ -778,8 +795,10 @@ bool PresentChain(int drive, const std::vector<std::string>& hostNames,
   return Storage().Present(drive, hostNames, presented);
 }
 
+// Naming a directory (an offer, the hand-off) follows no link: an offered
+// link is not a way the person has taken.
 bool HostPath(int drive, const storage::Components& dir, std::string& hostPath) {
-  return Storage().Resolve(drive, dir, hostPath) == 0;
+  return Storage().Resolve(drive, dir, hostPath, nullptr, nullptr, false) == 0;
 }
 
 void ForgetListings() { Storage().Forget(); }

@@ -2,6 +2,7 @@
 // ahead.
 #include "read_ahead.h"
 
+#include <errno.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
@@ -342,7 +343,7 @@ void Walk::Take(host_listing::Reader& reader, host_listing::Listing& listing, Pl
     claim_ = std::max(claim_, first_ + 1);
     if (recording_) recorded_.push_back(place.host);
     if (lock.owns_lock()) lock.unlock();
-    reader.Read(place.host, system_, listing, &place.identity);
+    ReadForWalk(reader, place.host, listing, &place.identity);
     if (lock.mutex() != nullptr) lock.lock();
   } else {
     Claimed& read = ClaimOf(first_);
@@ -367,6 +368,17 @@ void Walk::Take(host_listing::Reader& reader, host_listing::Listing& listing, Pl
     StartWorkers(
         std::min(kAddedWorkers, workersWanted_.most - static_cast<unsigned>(workers_.size())));
   }
+}
+
+void Walk::ReadForWalk(host_listing::Reader& reader, const std::string& path,
+                       host_listing::Listing& listing,
+                       const held_directories::Identity* expected) const {
+  if (held_directories::IsFollowed(path)) {
+    listing.Clear();
+    listing.code = host_listing::ResultOfErrno(ELOOP);
+    return;
+  }
+  reader.Read(path, system_, listing, expected);
 }
 
 const Place* Walk::Next() {
@@ -446,7 +458,7 @@ void Walk::Work() {
     if (read) {
       lock.unlock();
       try {
-        reader.Read(path, system_, slots_[slot], &identity);
+        ReadForWalk(reader, path, slots_[slot], &identity);
       } catch (const std::bad_alloc&) {
         read = false;
       }

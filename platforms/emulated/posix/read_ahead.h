@@ -107,6 +107,11 @@ class Walk {
   // then expects what follows, the directory's own subdirectories at the end.
   void Take(host_listing::Reader& reader, host_listing::Listing& listing, Place& place);
 
+  // Reads `path` for the walk: as `reader` reads it, except a link that the
+  // person's way follows, which the walk never goes through either.
+  void ReadForWalk(host_listing::Reader& reader, const std::string& path,
+                   host_listing::Listing& listing, const held_directories::Identity* expected) const;
+
   // The directory expected next, or nullptr.
   const Place* Next();
 
