@@ -101,6 +101,7 @@ Answer ChangeDirectoryRequest(std::string_view path) {
   int16_t code = detail::Resolve(path, false, drive, dir, touched);
   if (code == 0 && !touched) code = TouchMedium(drive, dir);
   if (code != 0) return detail::AnswerFor(code);
+  storage::Entered(drive, dir);
   machineState.dirs[drive] = std::move(dir);
   return kSucceeded;
 }

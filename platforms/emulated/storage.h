@@ -73,6 +73,12 @@ void WalkQueued(int drive, std::string_view parent, std::string_view name);
 // before. As WalkQueued, nothing depends on it.
 void WalkQueuedPlace(int drive, std::string_view path);
 
+// The machine's current directory of `drive` is now `dir`: the person's way
+// (where they stood, a path typed, a match entered). A link on it is one
+// they chose, which the host storage lists through (posix/); no other
+// answer depends on it, and memory/ ignores it.
+void Entered(int drive, const Components& dir);
+
 // The drives as parts of one tree, for the walk that goes nearest first.
 // OuterPlace names directory `dir` of `drive` from the drive that holds it
 // nearest the tree's top (on the host: the drive with the shortest root

@@ -145,9 +145,10 @@ TEST(HostStorage, LookupTakesThePresentedNameFirstThenTheHostNameInAnyCase) {
   }
 }
 
-// A link to a directory is entered as one. A walk never lists it; the
-// person's own way (a name typed or matched, entered, then searched from)
-// goes through it, named as the link, and the walk still does not.
+// A link to a directory is entered as one. A walk never lists it; once the
+// person stands in it (a name typed or matched, entered), it is listed
+// through, named as the link, and a walk may start there, but once they
+// have left it no walk lists it again.
 TEST(HostStorage, ALinkIsListedOnlyOnThePersonsOwnWay) {
   TempTree tree({{'d', "real"}, {'d', "real/inside"}, {'l', "link", "real"}});
   UseDrives("C=" + tree.root());
@@ -158,6 +159,8 @@ TEST(HostStorage, ALinkIsListedOnlyOnThePersonsOwnWay) {
   int16_t code = 0;
   EXPECT_EQ(walkListed(&code), "");
   EXPECT_EQ(code, kPathNotFound);
+  EXPECT_EQ(Listed(kC, {"LINK"}, &code), "");
+  storage::Entered(kC, {"LINK"});
   EXPECT_EQ(Listed(kC, {"LINK"}, &code), "INSIDE(16) ");
   EXPECT_EQ(code, 0);
   std::string presented;
@@ -167,6 +170,8 @@ TEST(HostStorage, ALinkIsListedOnlyOnThePersonsOwnWay) {
   std::string hostPath;
   EXPECT_TRUE(host_storage::HostPath(kC, {"LINK", "INSIDE"}, hostPath));
   EXPECT_EQ(hostPath, tree.Path("link/inside"));
+  EXPECT_EQ(walkListed(&code), "INSIDE(16) ");
+  storage::Entered(kC, {});
   EXPECT_EQ(walkListed(&code), "");
   EXPECT_EQ(code, kPathNotFound);
   EXPECT_EQ(Listed(kC, {"REAL"}), "INSIDE(16) ");

@@ -218,6 +218,8 @@ void WalkQueuedPlace(int drive, std::string_view path) {
   memory_storage::queued.push_back(std::move(whole));
 }
 
+void Entered(int, const Components&) {}
+
 // Each drive is a tree of its own: the walk meets every other drive's root
 // past the top that holds them all, a step above each root.
 void OuterPlace(int&, Components&) {}

@@ -26,6 +26,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <list>
 #include <unordered_map>
 
@@ -152,7 +153,7 @@ class HostStorage {
   bool Present(int drive, const std::vector<std::string>& hostNames, storage::Components& out);
   int16_t Resolve(int drive, const storage::Components& dir, std::string& hostPath,
                   std::string* presentedPath = nullptr,
-                  held_directories::Identity* identity = nullptr, bool followLinks = true);
+                  held_directories::Identity* identity = nullptr, bool followLinks = false);
   int16_t Lookup(int drive, const storage::Components& dir, std::string_view typed,
                  std::string& presented, bool& isDirectory);
   int16_t List(int drive, const storage::Components& dir, std::vector<storage::Entry>& out);
@@ -160,6 +161,9 @@ class HostStorage {
   bool ExpectWalk(int drive, std::string_view path);
   void Queued(int drive, std::string_view parent, std::string_view name);
   void QueuedPlace(int drive, std::string_view path);
+  void Entered(int drive, const storage::Components& dir) {
+    if (drive >= 1 && drive <= 26) current_[drive - 1] = dir;
+  }
   void Outer(int& drive, storage::Components& dir);
   int StepsToRoot(int drive, const storage::Components& dir, int to);
   void WalkAsOneTree(bool on) { oneTree_ = on; }
@@ -189,6 +193,13 @@ class HostStorage {
                  const storage::Components& dir, std::string_view typed, std::string& presented,
                  bool& isDirectory, int16_t& code) const;
 
+  // Whether the first `count` components of `dir` lead to the current
+  // directory of `drive`, or are it.
+  bool OnTheWay(int drive, const storage::Components& dir, size_t count) const {
+    const storage::Components& way = current_[drive - 1];
+    return count <= way.size() && std::equal(dir.begin(), dir.begin() + count, way.begin());
+  }
+
   // Whether `hostPath` is the root of a drive other than `drive`.
   bool OtherDrivesRoot(int drive, const std::string& hostPath) const;
 
@@ -199,6 +210,8 @@ class HostStorage {
   std::string roots_[26];
   bool oneTree_ = false;    // the walk goes through the drives as one tree
   bool walkAsked_ = false;  // the next List is a walk's
+  bool walkBegun_ = false;  // a walk has asked for a listing this run
+  storage::Components current_[26];  // the machine's current directories: the person's way
   // The expectation vouched for the walk's request that the next List
   // serves: it is taken without matching the request a second time.
   bool walkVouched_ = false;
@@ -357,8 +370,10 @@ bool HostStorage::FromPlace(const Place& place, const Listing* listing, int driv
   return true;
 }
 
-// A link on the way is followed (a name the person typed or matched, then
-// entered), unless a walk asks: a walk never goes through a link.
+// A link on the person's way is followed: on a machine's current directory
+// (where they stand, a path typed, a match entered), or anywhere with
+// `followLinks`. Anything else, a walk's request above all, goes through
+// none.
 int16_t HostStorage::Resolve(int drive, const storage::Components& dir, std::string& hostPath,
                              std::string* presentedPath, held_directories::Identity* identity,
                              bool followLinks) {
@@ -383,7 +398,10 @@ int16_t HostStorage::Resolve(int drive, const storage::Components& dir, std::str
   // does not say so (the names before it were taken the same way), except
   // the start-up's chain, the real path of where the process stood.
   const bool fromChain = from >= chains_.data() && from < chains_.data() + chains_.size();
-  if (followLinks && !dir.empty() && known == dir.size() && !fromChain) --known;
+  if ((followLinks || OnTheWay(drive, dir, dir.size())) && !dir.empty() && known == dir.size() &&
+      !fromChain) {
+    --known;
+  }
   hostPath = from != nullptr ? HostPrefix(*from, known) : root;
   if (identity != nullptr) {
     *identity = from != nullptr && known == Depth(*from) ? from->identity
@@ -409,7 +427,7 @@ int16_t HostStorage::Resolve(int drive, const storage::Components& dir, std::str
       host = listing.Host(*entry);
       presented = listing.Presented(*entry);
       if (identity != nullptr) *identity = listing.IdentityOf(*entry);
-      if (entry->link && followLinks &&
+      if (entry->link && (followLinks || OnTheWay(drive, dir, i + 1)) &&
           !reader_.Follow(JoinHost(hostPath, host), listing.IdentityOf(*entry))) {
         return kPathNotFound;
       }
@@ -443,8 +461,11 @@ int16_t HostStorage::Lookup(int drive, const storage::Components& dir, std::stri
   for (const Place& chain : chains_) {
     if (FromPlace(chain, nullptr, drive, dir, typed, presented, isDirectory, code)) return code;
   }
+  // A path the core resolves before any walk began is the person's own (a
+  // path typed); once walks run, it may be a match the core looks at and
+  // passes over, whose links are not the person's way.
   std::string hostPath;
-  code = Resolve(drive, dir, hostPath);
+  code = Resolve(drive, dir, hostPath, nullptr, nullptr, !walkBegun_);
   if (code != 0) return code;
   const Listing& listing = Cached(hostPath);
   const Item* entry = listing.Match(typed);
@@ -484,12 +505,13 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
     std::string hostPath;
     std::string presented;
     held_directories::Identity identity;
-    const int16_t code = Resolve(drive, dir, hostPath, &presented, &identity, !walkAsked_);
+    const int16_t code = Resolve(drive, dir, hostPath, &presented, &identity, false);
     if (code != 0) {
       out.clear();
       return code;
     }
-    if (walkAsked_) {
+    // A walk lists no link it did not start in, followed once or not.
+    if (walkAsked_ && !OnTheWay(drive, dir, dir.size())) {
       walk_.ReadForWalk(reader_, hostPath, lastListing_, &identity);
     } else {
       reader_.Read(hostPath, system_, lastListing_, &identity);
@@ -553,6 +575,7 @@ bool HostStorage::OtherDrivesRoot(int drive, const std::string& hostPath) const 
 
 bool HostStorage::ExpectWalk(int drive, std::string_view path) {
   walkAsked_ = true;
+  walkBegun_ = true;
   walkVouched_ = false;
   if (Root(drive).empty()) return false;
   if (path.empty()) return true;  // a root is always where it is
@@ -727,6 +750,8 @@ bool HostStorage::Present(int drive, const std::vector<std::string>& hostNames,
 
 void HostStorage::Forget() {
   walkVouched_ = false;
+  walkBegun_ = false;
+  for (storage::Components& way : current_) way.clear();
   walk_.Stop();
   listings_.clear();
   byPath_.clear();
@@ -768,6 +793,8 @@ void WalkQueued(int drive, std::string_view parent, std::string_view name) {
   Storage().Queued(drive, parent, name);
 }
 
+void Entered(int drive, const Components& dir) { Storage().Entered(drive, dir); }
+
 void WalkQueuedPlace(int drive, std::string_view path) { Storage().QueuedPlace(drive, path); }
 
 void OuterPlace(int& drive, Components& dir) { Storage().Outer(drive, dir); }
@@ -798,7 +825,7 @@ bool PresentChain(int drive, const std::vector<std::string>& hostNames,
 // Naming a directory (an offer, the hand-off) follows no link: an offered
 // link is not a way the person has taken.
 bool HostPath(int drive, const storage::Components& dir, std::string& hostPath) {
-  return Storage().Resolve(drive, dir, hostPath, nullptr, nullptr, false) == 0;
+  return Storage().Resolve(drive, dir, hostPath) == 0;
 }
 
 void ForgetListings() { Storage().Forget(); }
