@@ -31,11 +31,12 @@
 # lists, pipelines, `time` and scripts it is what any function is. In
 # scripts, and in lines that bash reads without its line editor, quote them.
 
-# __q_run PROGRAM [ARGUMENT...]: one call of the program and its hand-off.
+# __q_run NAME PROGRAM [ARGUMENT...]: one call of the program, as the
+# function NAME, and its hand-off.
 __q_run() {
-  local program=$1
-  shift
-  local file dir drive_dirs typed traps signal='' status=0
+  local name=$1 program=$2
+  shift 2
+  local file traps signal='' status=0 job
   file=$(command mktemp "${TMPDIR:-/tmp}/q.XXXXXXXXXX") || return 1
   # Until the file is gone: a Ctrl-C is the program's to answer (it ends as a
   # break does and hands over what it did), so the shell only waits for it;
@@ -44,7 +45,44 @@ __q_run() {
   trap ':' INT
   trap 'signal=HUP' HUP
   trap 'signal=TERM' TERM
-  Q_CWD_FILE=$file Q_OLDPWD=${OLDPWD-} "$program" "$@" || status=$?
+  local -x Q_CWD_FILE=$file Q_OLDPWD=${OLDPWD-}
+  if [[ $- == *h* ]]; then
+    # Run under the function's own name, so that a job it becomes (Ctrl-Z)
+    # shows as NAME ARGUMENTS, as typed: for the call, NAME is the program
+    # (hashed, the function set aside), and the arguments are quoted back.
+    unset -f -- "$name"
+    hash -p "$program" "$name"
+    eval "$name $(printf '%q ' "$@")" || status=$?
+    hash -d "$name" 2>/dev/null
+    __q_function "$name" "$program"
+  else
+    "$program" "$@" || status=$?
+  fi
+  job=''
+  if ((status >= 147 && status <= 150)); then
+    # Stopped (Ctrl-Z, or a stop signal), and bash goes on at once: the walk
+    # is a job now, and the file waits for it; the prompt after the job
+    # ends makes the move, as the call would have.
+    job=$(jobs -p %+ 2>/dev/null)
+  fi
+  if [[ -n $job ]]; then
+    __q_stopped+=("$job" "$file")
+  else
+    __q_hand_off "$file" || status=$?
+  fi
+  trap - INT HUP TERM
+  # The shell's own listing of the traps that were set before.
+  eval "$traps"
+  if [[ -n $signal ]]; then
+    kill -s "$signal" "$BASHPID"
+  fi
+  return "$status"
+}
+
+# __q_hand_off FILE: the change of directory, the drives and the keys that
+# the program wrote to FILE, which then goes; false when cd fails.
+__q_hand_off() {
+  local dir drive_dirs typed status=0
   {
     if IFS= read -r -d '' dir && IFS= read -r -d '' drive_dirs; then
       export Q_DRIVE_DIRS="$drive_dirs"
@@ -59,15 +97,27 @@ __q_run() {
         [[ -n ${__q_follows_prompts-} ]] || __q_ask_terminal
       fi
     fi
-  } <"$file"
-  command rm -f -- "$file"
-  trap - INT HUP TERM
-  # The shell's own listing of the traps that were set before.
-  eval "$traps"
-  if [[ -n $signal ]]; then
-    kill -s "$signal" "$BASHPID"
-  fi
+  } <"$1"
+  command rm -f -- "$1"
   return "$status"
+}
+
+# Walks stopped during a call: each job's process and its file.
+declare -ga __q_stopped
+
+# __q_stopped_walks_ended: the moves of stopped walks whose jobs have ended
+# (brought back with fg, or run on with bg), made now; a job that is gone
+# leaves its file, written or not, to be read and removed.
+__q_stopped_walks_ended() {
+  local at left=()
+  for ((at = 0; at < ${#__q_stopped[@]}; at += 2)); do
+    if kill -0 "${__q_stopped[at]}" 2>/dev/null; then
+      left+=("${__q_stopped[at]}" "${__q_stopped[at + 1]}")
+    else
+      __q_hand_off "${__q_stopped[at + 1]}"
+    fi
+  done
+  __q_stopped=("${left[@]}")
 }
 
 # The names this file has defined, for the quoting at Enter.
@@ -358,6 +408,7 @@ __q_ask_terminal() {
 __q_before_prompt() {
   local status=$?
   __q_going_on='' __q_asked=''
+  [[ ${#__q_stopped[@]} -eq 0 ]] || __q_stopped_walks_ended
   [[ -z ${__q_typed-} ]] || __q_ask_terminal
   return "$status"
 }
@@ -386,6 +437,13 @@ __q_bind_keys() {
       fi
     done
   done
+}
+
+# __q_function NAME PROGRAM: the function NAME, which runs PROGRAM.
+__q_function() {
+  # Only this file's own text, a name checked to be one, and the %q-quoted
+  # path are evaluated.
+  eval "function $1 { __q_run $1 $(printf '%q' "$2") \"\$@\"; }"
 }
 
 # __q_define NAME FROM-FILE: the function NAME, bound to the program.
@@ -424,8 +482,7 @@ __q_define() {
     [[ $replaced == *"='__q_"* ]] ||
       printf 'q.bash: the function %s replaces the %s\n' "$name" "$replaced" >&2
   fi
-  # Only this file's own text and the %q-quoted path are evaluated.
-  eval "function $name { __q_run $(printf '%q' "$program") \"\$@\"; }"
+  __q_function "$name" "$program"
   __q_programs[$name]=$program
   complete -F __q_complete -- "$name"
   local known

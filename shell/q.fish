@@ -81,17 +81,15 @@ function $__q_name -V __q_program -d 'Go to a directory named in full or in part
     # fish keeps no OLDPWD; an inherited one would name the wrong place.
     Q_CWD_FILE=$file Q_OLDPWD=$dirprev[-1] OLDPWD=$dirprev[-1] $__q_program $argv
     set -l result $status
-    set -l fields (string split0 <$file)
-    command rm -f -- $file
     functions -e __q_hold_signal
-    if set -q fields[2]
-        set -gx Q_DRIVE_DIRS $fields[2]
-        if test -n "$fields[1]"; and not test "$fields[1]" -ef .
-            cd -- $fields[1]; or set result $status
-        end
-    end
-    if set -q fields[3]; and test -n "$fields[3]"; and status is-interactive
-        __q_give_back $fields[3]
+    # Stopped (Ctrl-Z), the walk is a job and fish goes on at once: the file
+    # waits for the job, and the prompt after it ends makes the move, as
+    # the call would have.
+    set -l job (jobs --last --pid 2>/dev/null)
+    if not test -s $file; and set -q job[1]; and string match -q '*stopped*' -- (jobs --last 2>/dev/null)
+        set -g -a __q_stopped $job[1] $file
+    else
+        __q_hand_off $file; or set result $status
     end
     set -l signal $__q_signal
     set -e __q_signal
@@ -114,6 +112,44 @@ complete -c $__q_name -f -a "(__q_complete_directories)"
 
 # __q_complete_directories: fish's Tab on a path or an option of one of the
 # functions defined here: directories, as cd's.
+# __q_hand_off FILE: the change of directory, the drives and the keys that
+# the program wrote to FILE, which then goes; false when cd fails.
+function __q_hand_off
+    set -l fields (string split0 <$argv[1])
+    command rm -f -- $argv[1]
+    set -l result 0
+    if set -q fields[2]
+        set -gx Q_DRIVE_DIRS $fields[2]
+        if test -n "$fields[1]"; and not test "$fields[1]" -ef .
+            cd -- $fields[1]; or set result $status
+        end
+    end
+    if set -q fields[3]; and test -n "$fields[3]"; and status is-interactive
+        __q_give_back $fields[3]
+    end
+    return $result
+end
+
+# Walks stopped during a call: each job's process and its file.
+set -q __q_stopped; or set -g __q_stopped
+# __q_stopped_walks_ended: before a prompt, the moves of stopped walks whose
+# jobs have ended (brought back with fg, or run on with bg); a job that is
+# gone leaves its file, written or not, to be read and removed.
+function __q_stopped_walks_ended --on-event fish_prompt
+    set -l result $status
+    set -l left
+    set -l jobs (jobs --pid 2>/dev/null)
+    for at in (seq 1 2 (count $__q_stopped))
+        if contains -- $__q_stopped[$at] $jobs
+            set -a left $__q_stopped[$at] $__q_stopped[(math $at + 1)]
+        else
+            __q_hand_off $__q_stopped[(math $at + 1)]
+        end
+    end
+    set -g __q_stopped $left
+    return $result
+end
+
 function __q_complete_directories
     __fish_complete_directories (commandline -ct)
 end

@@ -34,7 +34,7 @@ __q_run() {
   emulate -L zsh
   local program=$1
   shift
-  local file dir drive_dirs typed
+  local file shell=$sysparams[pid]
   typeset -g __q_target='' __q_signal=''
   file=$(command mktemp "${TMPDIR:-/tmp}/q.XXXXXXXXXX") || return 1
   # Until the file is gone (these traps are local to the function): a Ctrl-C
@@ -44,8 +44,23 @@ __q_run() {
   trap ':' INT
   trap '__q_signal=HUP' HUP
   trap '__q_signal=TERM' TERM
+  # Stopped (Ctrl-Z), the call becomes a job, which fg then goes on with in
+  # a process of its own: there the file is left to this shell, which
+  # makes the move at the prompt after the job ends, as the call would have.
+  typeset -g __q_stopped=$file
   Q_CWD_FILE=$file Q_OLDPWD=${OLDPWD-} "$program" "$@"
   local result=$?
+  (( sysparams[pid] == shell )) || return $result
+  __q_stopped=''
+  __q_read_hand_off $file
+  return $result
+}
+
+# __q_read_hand_off FILE: what the program wrote to FILE, which then goes:
+# the directory for __q_finish in __q_target, the drives, the keys.
+__q_read_hand_off() {
+  emulate -L zsh
+  local dir drive_dirs typed
   {
     if IFS= read -r -d '' dir && IFS= read -r -d '' drive_dirs; then
       export Q_DRIVE_DIRS="$drive_dirs"
@@ -57,8 +72,22 @@ __q_run() {
         typeset -g __q_typed=${__q_typed-}$typed
       fi
     fi
-  } <"$file"
-  command rm -f -- "$file"
+  } <"$1"
+  command rm -f -- "$1"
+}
+
+# __q_stopped_walk_ended: before a prompt, the move of a call that was
+# stopped, once its job has ended; a file the job never wrote (it was
+# killed) goes when no job is left.
+__q_stopped_walk_ended() {
+  local result=$?
+  [[ -n ${__q_stopped-} ]] || return $result
+  if [[ -s $__q_stopped ]] || (( ${#jobstates} == 0 )); then
+    typeset -g __q_target='' __q_signal=''
+    __q_read_hand_off $__q_stopped
+    __q_stopped=''
+    __q_finish 0
+  fi
   return $result
 }
 
@@ -176,6 +205,10 @@ __q_tab() {
 }
 
 zmodload -F zsh/system p:sysparams
+zmodload -F zsh/parameter p:jobstates
+if [[ -o interactive ]] && autoload -Uz add-zsh-hook 2>/dev/null; then
+  add-zsh-hook precmd __q_stopped_walk_ended
+fi
 if [[ -o interactive ]] && autoload -Uz add-zle-hook-widget 2>/dev/null; then
   zle -N __q_give_back
   add-zle-hook-widget line-init __q_give_back

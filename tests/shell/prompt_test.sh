@@ -264,6 +264,33 @@ typed_ahead_wildcard_runs_quoted() {
 }
 typed_ahead_wildcard_runs_quoted
 
+# Ctrl-Z during a walk, then fg: the walk goes on, and the move it makes
+# lasts, made before the prompt after the job (the mark of fg's own line
+# comes before it); bash shows the job as the call typed.
+stopped_walk_moves_after_fg() {
+  typed='qw box, Ctrl-Z, fg' start=c/start
+  type_line "cd -- '$tree/$start'"
+  rm -f -- "$Q_TEST_STARTED" "$Q_TEST_TYPED"
+  seen=''
+  printf 'qw box\r' >&"$to_shell"
+  for _ in {1..400}; do
+    [[ -e $Q_TEST_STARTED ]] && break
+    sleep 0.05
+  done
+  [[ -e $Q_TEST_STARTED ]] || { fail "qw never started; saw $(printf %q "$seen")"; return; }
+  printf '\x1a' >&"$to_shell"
+  wait_for_mark || { fail "no prompt after Ctrl-Z; saw $(printf %q "$seen")"; return; }
+  [[ $shell != bash || $seen =~ Stopped\ +qw\ box ]] ||
+    fail "the job is not shown as qw box: $(printf %q "$seen")"
+  : >"$Q_TEST_TYPED"
+  type_line fg
+  type_line true
+  [[ $mark_id == box ]] || fail "after fg the shell stands in $mark_id; saw $(printf %q "$seen")"
+  left=$(cd "$TMPDIR" && find . -name 'q.*')
+  [[ -z $left ]] || fail "left behind: $left"
+}
+stopped_walk_moves_after_fg
+
 printf 'exit\r' >&"$to_shell"
 wait "$SHELL_UNDER_TEST_PID" || true
 [[ $failures -eq 0 ]] || exit 1
