@@ -13,7 +13,7 @@ namespace {
 
 struct Node {
   std::string name;
-  uint8_t attribute = 16;
+  uint8_t attribute = dos::kDirectory;
   std::vector<Node> children;  // stored order
   bool failing = false;
   size_t failAfter = 0;
@@ -56,7 +56,7 @@ Node* Walk(int drive, const storage::Components& dir) {
   Node* node = &drives[drive]->root;
   for (const std::string& name : dir) {
     node = Child(*node, name);
-    if (node == nullptr || (node->attribute & 16) == 0) return nullptr;
+    if (node == nullptr || (node->attribute & dos::kDirectory) == 0) return nullptr;
   }
   return node;
 }
@@ -103,11 +103,11 @@ bool Add(std::string_view path, uint8_t attribute) {
       Node added;
       // DOS keeps its names in upper case, whatever was typed to make them.
       for (char c : dir[i]) added.name += UpperAscii(c);
-      added.attribute = last ? attribute : uint8_t{16};
+      added.attribute = last ? attribute : dos::kDirectory;
       node->children.push_back(std::move(added));
       child = &node->children.back();
     }
-    if (!last && (child->attribute & 16) == 0) return false;
+    if (!last && (child->attribute & dos::kDirectory) == 0) return false;
     node = child;
   }
   return true;
@@ -133,11 +133,11 @@ void SetNotReady(char letter, uint8_t code) {
 }
 
 bool AddDirectory(std::string_view path, uint8_t attribute) {
-  return Add(path, static_cast<uint8_t>(attribute | 16));
+  return Add(path, static_cast<uint8_t>(attribute | dos::kDirectory));
 }
 
 bool AddFile(std::string_view path, uint8_t attribute) {
-  return Add(path, static_cast<uint8_t>(attribute & ~16));
+  return Add(path, static_cast<uint8_t>(attribute & ~dos::kDirectory));
 }
 
 bool FailListing(std::string_view directory, size_t after, int16_t code) {

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/seam/dos_codes.h"
+
 namespace memory_storage {
 
 // No drives, no entries, nothing logged.
@@ -31,7 +33,7 @@ void SetNotReady(char letter, uint8_t code = 2);
 // the drive and missing parent directories (in that order) as needed. An
 // entry that exists already is left as it is. False when the path is not of
 // the form "X:\NAME\..." or a file stands where a directory must be.
-bool AddDirectory(std::string_view path, uint8_t attribute = 16);
+bool AddDirectory(std::string_view path, uint8_t attribute = dos::kDirectory);
 bool AddFile(std::string_view path, uint8_t attribute = 32);
 
 // Listing `directory` delivers its first `after` entries, then fails with
