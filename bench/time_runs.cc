@@ -12,7 +12,9 @@
 // and these lines anywhere:
 //   runs N          counted rounds (default 10)
 //   warmup N        uncounted rounds first (default 1)
-//   cold            drop the page cache before every run (needs root)
+//   before COMMAND  a shell command run before every run, untimed (a cold
+//                   walk remounts the file system it walks, which empties
+//                   that file system's cache and nothing else)
 //   ratio A B       also report the ratio A/B taken pair by pair
 //
 // A round runs every command once, in plan order on even rounds and in
@@ -25,7 +27,7 @@
 //   time LABEL RUNS WALL_MEDIAN WALL_MIN WALL_MAX CPU_MEDIAN RSS_MEDIAN RSS_MAX EXITS
 // (seconds, KiB; EXITS the distinct exit codes, comma separated) and one line
 // per ratio:  ratio A B MEDIAN MIN MAX
-// Exit status: 0 done, 2 bad plan, 3 the page cache could not be dropped.
+// Exit status: 0 done, 2 bad plan, 3 the command before a run failed.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -67,7 +69,7 @@ struct Plan {
   std::vector<std::pair<std::string, std::string>> ratios;
   int runs = 10;
   int warmup = 1;
-  bool cold = false;
+  std::string before;
 };
 
 bool ReadPlan(const char* path, Plan& plan) {
@@ -89,8 +91,8 @@ bool ReadPlan(const char* path, Plan& plan) {
       plan.runs = atoi(value.c_str());
     } else if (key == "warmup") {
       plan.warmup = atoi(value.c_str());
-    } else if (key == "cold") {
-      plan.cold = true;
+    } else if (key == "before") {
+      plan.before = value;
     } else if (key == "ratio") {
       size_t gap = value.find(' ');
       if (gap == std::string::npos) return false;
@@ -128,13 +130,15 @@ bool ReadPlan(const char* path, Plan& plan) {
   return !plan.commands.empty();
 }
 
-bool DropCaches() {
-  sync();
-  int fd = open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = write(fd, "3\n", 2) == 2;
-  close(fd);
-  return ok;
+bool RunBefore(const std::string& command) {
+  const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+  pid_t pid;
+  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
+  int status;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 double Now() {
@@ -217,8 +221,8 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     for (size_t k = 0; k < n; ++k) {
       Command& c = plan.commands[round % 2 == 0 ? k : n - 1 - k];
-      if (plan.cold && !DropCaches()) {
-        fprintf(stderr, "time_runs: cannot drop the page cache\n");
+      if (!plan.before.empty() && !RunBefore(plan.before)) {
+        fprintf(stderr, "time_runs: '%s' failed\n", plan.before.c_str());
         return 3;
       }
       if (!RunOnce(c, round >= plan.warmup, round == 0 && !c.out.empty())) return 2;
