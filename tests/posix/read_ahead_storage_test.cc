@@ -2,6 +2,7 @@
 // ahead gives what that reading saw, even when it has changed since; read at
 // once, it gives what is there.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +97,58 @@ TEST_F(ReadAheadStorage, AWalkMayBeginBelowARoot) {
   storage::WalkQueued(kC, "A\\X", "DEEP");
   EXPECT_TRUE(storage::ExpectWalkListing(kC, "A\\X\\DEEP"));
   EXPECT_EQ(Names({"A", "X", "DEEP"}), "");
+}
+
+// Threads start only where they pay: a walk that ends within its first
+// 31 listings (a near hit) reads nothing ahead, and on two cores a walk whose
+// listings come from the cache reads nothing ahead at all, however long.
+TEST_F(ReadAheadStorage, NoThreadReadsAheadWhereItWouldNotPay) {
+  std::vector<temp_tree::Node> nodes;
+  for (int i = 0; i < 80; ++i) nodes.push_back({'d', "s" + std::to_string(1000 + i)});
+  temp_tree::TempTree tree(nodes);
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  struct Case {
+    const char* what;
+    int cores;   // 0: as the process has them
+    int listed;  // below the root, in which nothing may be read ahead
+  };
+  const Case cases[] = {
+      {"the first listings", 0, 30},
+      {"two cores, warm", 2, 79},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.cores != 0) {
+      cpu_set_t two;
+      CPU_ZERO(&two);
+      for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < c.cores; ++cpu) {
+        if (CPU_ISSET(cpu, &before)) {
+          CPU_SET(cpu, &two);
+          ++kept;
+        }
+      }
+      ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    }
+    unsetenv("Q_READAHEAD");
+    std::string error;
+    ASSERT_TRUE(host_storage::ConfigureDrives(("C=" + tree.root()).c_str(), error)) << error;
+    std::vector<storage::Entry> root;
+    ASSERT_EQ(storage::List(kC, {}, root), 0);
+    std::vector<std::string> names;
+    for (const storage::Entry& entry : root) names.emplace_back(entry.name);
+    for (const std::string& name : names) storage::WalkQueued(kC, "", name);
+    const uint64_t opened = host_storage::DirectoriesOpened();
+    for (int i = 0; i < c.listed; ++i) {
+      ASSERT_TRUE(storage::ExpectWalkListing(kC, names[i]));
+      EXPECT_EQ(Names({names[i]}), "");
+    }
+    // Time enough for threads, had any started, to read the rest.
+    usleep(100000);
+    EXPECT_EQ(host_storage::DirectoriesOpened() - opened, static_cast<uint64_t>(c.listed));
+    host_storage::ForgetListings();
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  }
 }
 
 }  // namespace

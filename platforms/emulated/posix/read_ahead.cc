@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <new>
@@ -44,6 +45,20 @@ constexpr unsigned kGrownWorkers = 16;
 constexpr unsigned kAddedWorkers = 8;
 constexpr unsigned kTakesCounted = 64;
 constexpr size_t kWorkerStackBytes = 256u << 10;
+// The walk lists this many directories itself before threads start: a
+// near hit (two levels below, say) lists a dozen or two, which threads only
+// slow down (starting eight cost more than those listings took), while a
+// walk that lists more gains from the threads at once.
+constexpr unsigned kListedFirst = 32;
+// A listing slower than this was read from the disk: warm, one takes about
+// 10 us of the kernel's time, cold 100 us and more.
+constexpr int64_t kSlowListingNanos = 60000;
+
+int64_t Nanos() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -111,12 +126,16 @@ Workers WorkersWanted() {
     const unsigned long count = strtoul(asked, &end, 10);
     if (end != asked && *end == '\0' && count >= 2) {
       const unsigned threads = count < kMostWorkers ? static_cast<unsigned>(count) : kMostWorkers;
-      return Workers{threads, threads};
+      return Workers{threads, threads, 0, false};
     }
   }
+  // On two cores the machine's thread and one more share them: measured on
+  // the 50,000-directory miss, warm, the one read-ahead thread made the walk
+  // 1.36 times slower than none (the two wake each other for every refill).
   const unsigned cores = CoresOfThisProcess();
-  if (cores <= 1) return Workers{};
-  return Workers{std::min(cores - 1, kFirstWorkers), std::min(cores - 1, kGrownWorkers)};
+  if (cores <= 2) return Workers{kGrownWorkers, kGrownWorkers, kListedFirst, true};
+  return Workers{std::min(cores - 1, kFirstWorkers), std::min(cores - 1, kGrownWorkers),
+                 kListedFirst, false};
 }
 
 uint64_t Walk::Fifo::Add(std::string_view first, std::string_view second) {
@@ -272,7 +291,15 @@ bool Walk::Find(int drive, std::string_view last, const Same& same) {
 }
 
 void Walk::Engage() {
-  if (engaged_ || workersWanted_.first == 0) return;
+  if (begun_ || workersWanted_.first == 0) return;
+  begun_ = true;
+  readHere_ = 0;
+  slowHere_ = 0;
+  if (workersWanted_.after == 0) StartReadingAhead(workersWanted_.first);
+}
+
+void Walk::StartReadingAhead(unsigned count) {
+  if (engaged_) return;
   engaged_ = true;
   std::unique_lock<std::mutex> lock(mutex_);
   slots_.resize(kWindow + workersWanted_.most);
@@ -281,7 +308,7 @@ void Walk::Engage() {
   takes_ = 0;
   takesNotReady_ = 0;
   lock.unlock();
-  StartWorkers(workersWanted_.first);
+  StartWorkers(count);
 }
 
 void Walk::StartWorkers(unsigned count) {
@@ -324,6 +351,14 @@ void Walk::StartWorkers(unsigned count) {
 }
 
 void Walk::Take(host_listing::Reader& reader, host_listing::Listing& listing, Place& place) {
+  TakeOne(reader, listing, place);
+  if (startNow_) {
+    startNow_ = false;
+    StartReadingAhead(workersWanted_.first);
+  }
+}
+
+void Walk::TakeOne(host_listing::Reader& reader, host_listing::Listing& listing, Place& place) {
   std::unique_lock<std::mutex> lock = Lock();
   place = HeadPlace();
   const Node& head = nodes_.front();
@@ -343,7 +378,20 @@ void Walk::Take(host_listing::Reader& reader, host_listing::Listing& listing, Pl
     claim_ = std::max(claim_, first_ + 1);
     if (recording_) recorded_.push_back(place.host);
     if (lock.owns_lock()) lock.unlock();
+    const bool counted = begun_ && !engaged_;
+    const int64_t start = counted ? Nanos() : 0;
     ReadForWalk(reader, place.host, listing, &place.identity);
+    if (counted) {
+      ++readHere_;
+      if (Nanos() - start > kSlowListingNanos) ++slowHere_;
+      if (readHere_ >= workersWanted_.after) {
+        // Where threads pay only on a slow disk, a walk whose listings
+        // came quickly is looked at again after as many more.
+        startNow_ = !workersWanted_.onlyWhenSlow || slowHere_ * 2 > readHere_;
+        readHere_ = 0;
+        slowHere_ = 0;
+      }
+    }
     if (lock.mutex() != nullptr) lock.lock();
   } else {
     Claimed& read = ClaimOf(first_);
@@ -396,6 +444,8 @@ void Walk::Stop() {
   for (std::thread& worker : workers_) worker.join();
   workers_.clear();
   engaged_ = false;
+  begun_ = false;
+  startNow_ = false;
   std::unique_lock<std::mutex> lock(mutex_);
   stop_ = false;
   starved_ = false;

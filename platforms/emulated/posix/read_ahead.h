@@ -50,15 +50,20 @@ struct Place {
   held_directories::Identity identity;
 };
 
-// Threads that reading ahead may use here: `first` when the walk begins,
-// up to `most` while it waits for what they read. Q_READAHEAD=0 switches it
+// Threads that reading ahead may use here: `first` when they start, up to
+// `most` while the walk waits for what they read. Q_READAHEAD=0 switches it
 // off; unset (or any other value) gives 8 to start with and up to 16, never
-// more than the process has cores besides its own, and none on a single
-// core; a number of 2 or more asks for that many threads throughout, even
-// on one core (the tests use it).
+// more than the process has cores besides its own, started only once the
+// walk has listed `after` directories itself (a hit in the first few
+// listings starts none); on two cores or one, only where those listings were
+// slow (a cold cache: the threads then wait on the disk, not on a core), and
+// then 16 at once. A number of 2 or more asks for that many threads from the
+// walk's start, even on one core (the tests use it).
 struct Workers {
   unsigned first = 0;
   unsigned most = 0;
+  unsigned after = 0;
+  bool onlyWhenSlow = false;
 };
 Workers WorkersWanted();
 
@@ -99,7 +104,8 @@ class Walk {
   bool Expect(int drive, std::string_view path);
   bool Expect(int drive, const storage::Components& dir);
 
-  // Starts the threads, once, when any are wanted.
+  // The walk below a root has begun: the threads start now, or once the
+  // walk's own listings show that they would pay (Workers).
   void Engage();
 
   // The expected directory: its listing into `listing`, from what was read
@@ -211,6 +217,8 @@ class Walk {
   std::unique_lock<std::mutex> Lock();
   void Work();
   void StartWorkers(unsigned count);
+  void StartReadingAhead(unsigned count);
+  void TakeOne(host_listing::Reader& reader, host_listing::Listing& listing, Place& place);
   bool CanClaim() const;
   void Forget();  // mutex held
   uint64_t AddParent(const Place& place, uint64_t device);
@@ -257,7 +265,13 @@ class Walk {
   std::condition_variable workCv_;
   std::condition_variable takeCv_;
   std::vector<std::thread> workers_;
-  bool engaged_ = false;  // Engage has been called since the last Stop
+  bool engaged_ = false;  // the threads have started since the last Stop
+  bool begun_ = false;    // Engage has been called since the last Stop
+  // The walk's own listings while no thread reads ahead, and how many of
+  // them were slow.
+  unsigned readHere_ = 0;
+  unsigned slowHere_ = 0;
+  bool startNow_ = false;
   std::vector<host_listing::Listing> slots_;
   std::vector<uint16_t> freeSlots_;
   uint64_t claim_ = 0;  // the next node a worker reads
