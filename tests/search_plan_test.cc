@@ -75,11 +75,11 @@ TEST(SearchPlan, FirstMatchInPlanOrderIsEntered) {
                 "C:\\UTIL",
                 "DOC",
                 "C:\\UTIL\\DOCS"},
-           Case{"the quick look wants the name at its start; the walk finds it inside",
+           Case{"a name held anywhere is found nearby before the walk",
                 {"C:\\AAA", "C:\\AAA\\XDOCX", "C:\\UTIL", "C:\\UTIL\\MYDOC"},
                 "C:\\UTIL",
                 "*DOC",
-                "C:\\AAA\\XDOCX"},
+                "C:\\UTIL\\MYDOC"},
            Case{"the walk goes level by level",
                 {"C:\\A", "C:\\A\\B", "C:\\A\\B\\TARGET1", "C:\\Z", "C:\\Z\\TARGET2"},
                 "C:\\",
@@ -322,8 +322,9 @@ TEST(SearchPlan, ADirectoryLargerThanTheQueueIsWalkedAsFarAsItHolds) {
   struct Case {
     const char* tail;
     const char* where;
+    bool walked;  // the walk's queue filled; the places nearby queue nothing
   };
-  for (const Case& c : {Case{"*6000", "C:\\D6000"}, Case{"BELOW", "C:\\UTIL"}}) {
+  for (const Case& c : {Case{"*6000", "C:\\D6000", false}, Case{"BELOW", "C:\\UTIL", true}}) {
     sim::Sim machine{"C:\\UTIL"};
     for (int i = 1; i <= 6000; ++i) {
       char name[16];
@@ -335,7 +336,7 @@ TEST(SearchPlan, ADirectoryLargerThanTheQueueIsWalkedAsFarAsItHolds) {
     sim::RunResult run = machine.Run(c.tail);
     EXPECT_EQ(run.output, "") << c.tail;
     EXPECT_EQ(run.where, c.where) << c.tail;
-    EXPECT_GT(state.dirQueue.dropped, 0) << c.tail;
+    EXPECT_EQ(state.dirQueue.dropped > 0, c.walked) << c.tail;
   }
 }
 

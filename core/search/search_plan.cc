@@ -91,6 +91,14 @@ void AppendHalf(Text& mask, const uint8_t* from, uint16_t length, uint16_t width
 // fits, so PROJ.OLD was never seen in the places nearby.
 void SetQuickLookMask() {
   const Text& pattern = state.pattern;
+  // A name that may fit anywhere cannot be asked of DOS by its beginning:
+  // the places nearby list every name and MatchName holds each against the
+  // pattern, as the walk does. Asked by the pattern, `Q *UB1` passed over
+  // the SUB1 beside it for a farther one, or never found it on a floppy.
+  if (state.anywhere) {
+    Assign(state.mask, "????????.???");
+    return;
+  }
   const int32_t dot = FindByte(pattern, '.');
   const uint16_t nameLength = dot < 0 ? pattern.length : static_cast<uint16_t>(dot);
   Clear(state.mask);

@@ -873,7 +873,8 @@ TEST_F(Program, ListsTheMatchesAsHostPathsAndChangesNothing) {
 
 // Names beyond ASCII as people read them: either case, composed or
 // decomposed, "?" one character. Arzte is stored decomposed; the walk would
-// meet C:\USR's own first, so only the quick look's places find this one.
+// meet C:\USR's own first, so only the quick look's places find this one
+// (a name begun with "*" as well as any other).
 TEST_F(Program, MatchesNamesAsPeopleReadThem) {
   tree_.Add({'d', "c/home/user/A\xCC\x88rzte"});
   tree_.Add({'d', "c/home/user/caf\xC3\xA9"});
@@ -887,7 +888,7 @@ TEST_F(Program, MatchesNamesAsPeopleReadThem) {
       {{"\xC3\xA4rzte"}, "c/home/user/A\xCC\x88rzte"},
       {{"\xC3\x84RZ"}, "c/home/user/A\xCC\x88rzte"},
       {{"?rzte"}, "c/home/user/A\xCC\x88rzte"},
-      {{"*rzte"}, "c/usr/\xC3\x9Crzte"},
+      {{"*rzte"}, "c/home/user/A\xCC\x88rzte"},
       {{"CAF\xC3\x89"}, "c/home/user/caf\xC3\xA9"},
       {{"cafe\xCC\x81"}, "c/home/user/caf\xC3\xA9"},
       {{"BAD\xFF"}, "c/usr/bad\xFFname"},
