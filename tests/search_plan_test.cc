@@ -319,23 +319,33 @@ TEST(SearchPlan, AWalkWhoseQueueOutgrowsItsPoolFindsWhatCameEarlyOrEndsInTheRepo
 // entries the queue always holds, the names that do not fit are not walked, so what lies below the
 // last is not found, and the run ends without the fatal report.
 TEST(SearchPlan, ADirectoryLargerThanTheQueueIsWalkedAsFarAsItHolds) {
+  // A miss of a walk that left directories out says so, and its errorlevel
+  // is 2: "not there" is not known. A name found all the same is a hit.
   struct Case {
     const char* tail;
     const char* where;
     bool walked;  // the walk's queue filled; the places nearby queue nothing
+    const char* output;
+    int errorLevel;
   };
-  for (const Case& c : {Case{"*6000", "C:\\D6000", false}, Case{"BELOW", "C:\\UTIL", true}}) {
+  for (const Case& c : {
+           Case{"*6000", "C:\\D6000", false, "", 0},
+           Case{"BELOW", "C:\\UTIL", true, "Not every directory searched: not enough memory\r\n",
+                2},
+           Case{"INNER", "C:\\D0001\\INNER", true, "", 0},
+       }) {
     sim::Sim machine{"C:\\UTIL"};
     for (int i = 1; i <= 6000; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "C:\\D%04d", i);
       machine.Dir(name);
     }
-    machine.Dir("C:\\D6000\\BELOW").Cwd("C:\\UTIL").StdoutToFile();
+    machine.Dir("C:\\D0001\\INNER").Dir("C:\\D6000\\BELOW").Cwd("C:\\UTIL").StdoutToFile();
     state.dirQueue.limit = 28000;
     sim::RunResult run = machine.Run(c.tail);
-    EXPECT_EQ(run.output, "") << c.tail;
+    EXPECT_EQ(run.output, c.output) << c.tail;
     EXPECT_EQ(run.where, c.where) << c.tail;
+    EXPECT_EQ(run.exitCode, c.errorLevel) << c.tail;
     EXPECT_EQ(state.dirQueue.dropped > 0, c.walked) << c.tail;
   }
 }

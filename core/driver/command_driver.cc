@@ -181,8 +181,12 @@ void ResolveComponent(int16_t k) {
     if (NearestFirst()) KeepStars(k);
     SearchComponent();
     if (!state.found) {
+      // A walk that left directories out has not shown that the name is
+      // nowhere; the user is told, and a batch file sees errorlevel 2.
+      const bool incomplete = state.walkDropped;
+      if (incomplete) WriteLine("Not every directory searched: not enough memory");
       GetEntry(state.parts, static_cast<uint16_t>(k), state.pattern);
-      NoteOutcome(Outcome::kNotFound, state.pattern);
+      NoteOutcome(incomplete ? Outcome::kNotAllSearched : Outcome::kNotFound, state.pattern);
       if (NearestFirst()) EndWhereItBegan();
     }
   }

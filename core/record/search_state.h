@@ -64,6 +64,7 @@ struct SearchState {
   bool takeHidden;    // finds take hidden directories too: a dotted name's quick look on the host
   DirectoryQueue<QueueRingStorage> dirQueue;
   int32_t queueLength;  // number of the last entry appended to dirQueue
+  bool walkDropped;     // this component's walks left a directory out: the queue was full
   bool found;
 
   // The walk through the tree nearest first (nearestFirst): its entries

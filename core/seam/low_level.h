@@ -126,15 +126,21 @@ bool WriteOfferPrompt(const Text& path);
 // Why a run ends short of where it was asked to go. DOS and the simulated machine end silently
 // and tell it by their exit code (ErrorLevelOf; the simulated machine also records it for tests);
 // the host turns it into its exit status and one line on standard error.
-enum class Outcome : uint8_t { kNotFound, kNoUsableDrive, kAborted, kCancelled };
+// kNotAllSearched: found nowhere by a walk whose queue had to leave
+// directories out for want of memory, so "not there" is not known (DOS
+// only: the host's queue grows as far as memory goes, and then ends the run).
+enum class Outcome : uint8_t { kNotFound, kNoUsableDrive, kAborted, kCancelled, kNotAllSearched };
 // `subject` names what was not found / the drive letter typed; may be empty.
 void NoteOutcome(Outcome outcome, const Text& subject);
 
 // The errorlevel that DOS and the simulated machine end with after a run
 // that noted `outcome`: 1, so that a batch file tells a miss, a stopped
 // walk, offers all passed over or a drive that is not there from a change
-// of directory (0). Of several outcomes the highest wins.
-constexpr uint8_t ErrorLevelOf(Outcome) { return 1; }
+// of directory (0); 2 for a miss of a walk that left directories out. Of
+// several outcomes the highest wins.
+constexpr uint8_t ErrorLevelOf(Outcome outcome) {
+  return outcome == Outcome::kNotAllSearched ? 2 : 1;
+}
 
 // True when standard input and standard output are both the console: the
 // fatal report then asks for a key before the program ends.

@@ -112,7 +112,10 @@ void RecordName() {
       parent.length > 0
           ? AppendEntry(state.dirQueue, parent.bytes, parent.length, name.bytes, name.length, true)
           : AppendEntry(state.dirQueue, name.bytes, name.length, nullptr, 0, false);
-  if (!kept) return;
+  if (!kept) {
+    state.walkDropped = true;
+    return;
+  }
   ++state.queueLength;
   // The platform is told the path past the drive that a walk's entries name.
   const uint16_t at = !state.entriesNameDrive ? 0 : parent.length > 2 ? 3 : 2;

@@ -123,6 +123,7 @@ void SetQuickLookMask() {
 // the walk's own first steps, each at its distance.
 void SearchComponent() {
   state.deferLonger = false;
+  state.walkDropped = false;
   if (NearestFirst()) {
     WalkOutward();
     return;

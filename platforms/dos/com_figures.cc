@@ -48,11 +48,24 @@ std::map<std::string, unsigned long> Symbols(const std::string& path) {
   return values;
 }
 
+// How many directories can wait in `room` bytes of queue at once: an entry
+// is a 4-byte header and the bytes of its path that the entry before does
+// not share, at most a whole 8.3 name (12) for a sibling, mostly 8 (names
+// that begin alike). Past those, a walk drops what does not fit and says so.
+std::string WalkHolds(const char* where, unsigned long room) {
+  constexpr unsigned long kHeader = 4;
+  std::ostringstream out;
+  out << "| directories waiting at once that a walk holds " << where
+      << ", 8.3 names sharing 4 / 0 bytes with the one before | " << Grouped(room / (kHeader + 8))
+      << " / " << Grouped(room / (kHeader + 12)) << " |\n";
+  return out.str();
+}
+
 std::string Block(unsigned long fileBytes, std::map<std::string, unsigned long>& symbols) {
   const unsigned long least = symbols["__paragraphs_needed"] * 16;
   std::ostringstream out;
   out << kBegin << "\n"
-      << "| figure | bytes |\n|---|--:|\n"
+      << "| figure | bytes (directories where said) |\n|---|--:|\n"
       << "| the program file, `build/Q.COM` | " << Grouped(fileBytes) << " |\n"
       << "| the segment in use: program, record, pools and stack (to the top of the stack) | "
       << Grouped(symbols["__stack_top"]) << " |\n"
@@ -61,6 +74,8 @@ std::string Block(unsigned long fileBytes, std::map<std::string, unsigned long>&
       << Grouped(least - symbols["__queue_start"]) << " |\n"
       << "| the queue's room under DOSBox (16 MB, a hard disk mounted) | "
       << Grouped(kDosboxBlockBytes - symbols["__queue_start"]) << " |\n"
+      << WalkHolds("at the least memory", least - symbols["__queue_start"])
+      << WalkHolds("under DOSBox", kDosboxBlockBytes - symbols["__queue_start"])
       << "| a text | " << Grouped(kTextCapacity) << " |\n"
       << "| the pool of `parts` | " << Grouped(kPartsPoolBytes) << " |\n"
       << "| the pool of offered paths | " << Grouped(kOfferedPoolBytes) << " |\n"

@@ -38,6 +38,9 @@ struct Case {
   std::string end;                           // "C:\DOS": the current drive and directory
   std::map<char, std::string> expectedDirs;  // every drive at the end
   int errorLevel = 0;  // Q's exit code, as a batch file's IF ERRORLEVEL reads it
+  // Kilobytes that DOSBox's LOADFIX keeps while Q runs, so that Q's memory
+  // block is that much smaller; 0: none.
+  int memoryKeptKb = 0;
   // The keys still waiting in the keyboard buffer when Q has ended; -1: not
   // checked.
   int keysLeft = -1;

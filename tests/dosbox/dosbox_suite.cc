@@ -95,6 +95,9 @@ bool CaseLines(const Case& c, size_t index, const DiskBuilder& disks, std::strin
   for (char drive : c.drives) b << disks.MountLine(c, index, drive) << "\r\n";
   for (const auto& [drive, dir] : c.startDirs) b << drive << ":\r\nCD " << dir.substr(2) << "\r\n";
   b << c.startDrive << ":\r\n";
+  // Memory kept before the first probe and given back after the second,
+  // so that both see the same.
+  if (c.memoryKeptKb > 0) b << "LOADFIX -" << c.memoryKeptKb << " > NUL\r\n";
   // Break checking on, so that putting it back is seen.
   b << "Y:\\P.COM B > Y:\\R\\" << n << ".PRE\r\n";
   if (!c.dosVersion.empty()) b << "VER SET " << c.dosVersion << "\r\n";
@@ -118,6 +121,7 @@ bool CaseLines(const Case& c, size_t index, const DiskBuilder& disks, std::strin
   }
   if (!c.dosVersion.empty()) b << "VER SET 5 0\r\n";
   b << "Y:\\P.COM > Y:\\R\\" << n << ".PST\r\n";
+  if (c.memoryKeptKb > 0) b << "LOADFIX -f > NUL\r\n";
   b << "CD > Y:\\R\\" << n << ".CUR\r\n";
   for (char drive : c.drives) b << drive << ":\r\nCD > Y:\\R\\" << n << drive << ".DIR\r\n";
   b << "Y:\r\n";
@@ -311,6 +315,35 @@ Case BeyondGuaranteedEntries() {
   return c;
 }
 
+// A tree as wide with Q's memory cut down (DOSBox gives a program about 634
+// KB; LOADFIX keeps 540 of them, which leaves Q a block of about 93 KB and
+// the queue about 66 KB): siblings share 4 bytes of their names, so each of
+// the 6,400 waiting directories costs 12 bytes, the 5,000 that the queue
+// always holds fit and the rest do not. A miss then says that not every
+// directory was searched and ends with errorlevel 2.
+Case MissShortOfMemory() {
+  Case c = OnDriveC("(built-in) a miss of a walk short of memory", "C:\\");
+  c.impossibleOn["floppy"] = "6,480 directories need more clusters than a 1.44 MB floppy has";
+  char name[16];
+  for (int a = 1; a <= 80; ++a) {
+    std::snprintf(name, sizeof name, "WIDE%04d.ONE", a);
+    const std::string one = name;
+    c.entries.push_back({true, 'C', one});
+    for (int b = 1; b <= 80; ++b) {
+      // The number's digits the other way round: siblings differ from their
+      // fifth byte on.
+      std::snprintf(name, sizeof name, "WIDE%d%d%d%d.TWO", b % 10, b / 10 % 10, b / 100 % 10,
+                    b / 1000);
+      c.entries.push_back({true, 'C', one + "\\" + name});
+    }
+  }
+  c.tail = "ZQX";
+  c.memoryKeptKb = 540;
+  c.expectedOut = "Not every directory searched: not enough memory\r\n";
+  c.errorLevel = 2;
+  return c;
+}
+
 // Hidden and system directories, which only a disk image can carry, are
 // never found: stored first, DOOM or DOOMS would otherwise be the match.
 Case HiddenDirectory() {
@@ -492,6 +525,7 @@ bool CollectCases(const Options& options, std::vector<Case>& cases) {
     cases.push_back(AnswersRunOut());
     cases.push_back(HiddenDirectory());
     cases.push_back(BeyondGuaranteedEntries());
+    cases.push_back(MissShortOfMemory());
     cases.push_back(CdRomBeyondAGap());
     cases.push_back(CtrlCAbortsTheWalk());
   }

@@ -27,6 +27,7 @@ struct Walked {
   std::vector<std::string> listed;     // every listing of the run, in order
   std::vector<std::string> readAhead;  // what the read-ahead read, in the order it claimed it
   std::vector<std::string> queued;     // what the core said it queued, in order
+  std::string output;                  // what the miss wrote
 };
 
 // A miss over the whole of drive C, with `threads` reading ahead and the
@@ -48,9 +49,8 @@ Walked MissOver(const TempTree& tree, const char* threads, uint32_t queueBytes,
   host_storage::RecordWalk(true);
   const scripted_console::ProgramEnd end = simulated_program::Run();
   EXPECT_EQ(end.ending, scripted_console::Ending::kEndProgram);
-  EXPECT_EQ(scripted_console::Output(), "");
   Walked walked{host_storage::ListedRecorded(), host_storage::ReadAheadRecorded(),
-                host_storage::QueuedRecorded()};
+                host_storage::QueuedRecorded(), scripted_console::Output()};
   host_storage::RecordWalk(false);
   host_storage::ForgetListings();
   unsetenv("Q_READAHEAD");
@@ -90,6 +90,7 @@ TEST(ReadAheadUnderTheCore, ReadsWhatTheCoreQueuedInItsOrder) {
     SCOPED_TRACE(std::string("Q_READAHEAD=") + threads);
     const Walked walked = MissOver(tree, threads, 0);
     const std::vector<std::string> walk = BelowTheRoot(walked, tree);
+    EXPECT_EQ(walked.output, "");
     EXPECT_GT(walk.size(), 450u);
     EXPECT_EQ(walked.readAhead, walk);
     EXPECT_EQ(walked.queued, walk);
@@ -113,6 +114,7 @@ TEST(ReadAheadUnderTheCore, ReadsNothingTheCoreDropped) {
   const Walked walked = MissOver(tree, "4", 48000);
   const std::vector<std::string> walk = BelowTheRoot(walked, tree);
   EXPECT_GT(state.dirQueue.dropped, 0);
+  EXPECT_EQ(walked.output, "Not every directory searched: not enough memory\r\n");
   EXPECT_GT(walk.size(), 8000u);
   EXPECT_LT(walk.size(), 16000u);
   EXPECT_EQ(walked.readAhead, walk);
@@ -137,6 +139,7 @@ TEST(ReadAheadUnderTheCore, FollowsAWalkThatWidensOutward) {
                  {'d', "a/.hid"},
                  {'f', "a/b/file"}});
   const Walked walked = MissOver(tree, "4", 0, SearchPlan::kNearestFirst, "C:\\A\\B");
+  EXPECT_EQ(walked.output, "");
   ASSERT_FALSE(walked.queued.empty());
   EXPECT_EQ(walked.readAhead, walked.queued);
   std::vector<std::string> listedOfQueued;

@@ -126,7 +126,8 @@ void TellOutcome() {
     return;
   }
   switch (noted.outcome) {
-    case Outcome::kNotFound: {
+    case Outcome::kNotFound:
+    case Outcome::kNotAllSearched: {  // never here: the host's queue drops nothing
       // The component as the person typed it: an argument, or a part of
       // one between its separators ("zzz" of usr/zzz), not as the tail
       // upper-cased it.
