@@ -171,6 +171,14 @@ void ResolveComponent(int16_t k) {
   for (uint16_t i = 0; i < pattern.length; ++i) {
     if (pattern.bytes[i] == '*') pattern.bytes[i] = '?';
   }
+  // DOS reads a name typed with a dot at its end and none before it as the
+  // name alone (PROJ1. is PROJ1), so it is searched for so; kept, the dot
+  // asked for a longer name and the PROJ1 here was never entered. Searching
+  // nearest first, the host reads names as its shells do.
+  if (!NearestFirst() && pattern.length > 1 &&
+      FindByte(pattern, '.') == static_cast<int32_t>(pattern.length - 1)) {
+    --pattern.length;
+  }
   if (Equal(pattern, "..") || pattern.length == 0) {
     ChangeUpOneLevel();
   } else if (Equal(pattern, ".")) {

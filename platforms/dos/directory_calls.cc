@@ -85,7 +85,7 @@ void DosDirCall(int16_t& op, int16_t& drive, Text& path, int16_t& result) {
         if (failed || criticalCode != 0) break;
       }
       criticalCode = 0;
-      if (dos::RefusedChange(path.bytes, path.length)) {
+      if (dos::RefusedChange(path.bytes, path.length, findArea)) {
         failed = true;
         error = dos::kPathNotFound;
         break;
@@ -133,7 +133,7 @@ void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, i
     failed = dos::FindNext(error);
   } else if (op == 1) {
     dos::SetTransferArea(findArea);
-    if (dos::RefusedFind(spec.bytes, spec.length)) {
+    if (dos::RefusedFind(spec.bytes, spec.length, findArea)) {
       error = dos::kPathNotFound;
     } else {
       failed = dos::FindFirst(spec.bytes, static_cast<uint16_t>(attribute), error);

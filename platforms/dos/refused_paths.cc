@@ -3,16 +3,22 @@
 // Climbing above the root depends on where a relative path starts: ".." from
 // C:\WORK is the root, ".." from C:\ is nothing. The current directory of the
 // path's drive is asked for only when the path climbs higher than it names,
+// and a name that ".." follows is looked for only in a path that has one,
 // which the walk's own requests (names that DOS listed) never do.
 #include "platforms/dos/refused_paths.h"
 
 #include "platforms/dos/far_memory.h"
 #include "platforms/dos/interrupts.h"
+#include "platforms/dos/platform_limits.h"
 
 namespace dos {
 namespace {
 
 uint8_t currentDirectory[64];  // 47h's answer: at most 63 bytes and a NUL
+constexpr uint16_t kProbePathCapacity = kTextCapacity + 1;  // a text and its NUL
+constexpr uint16_t kAnyDirectory = 0x16;      // directories, hidden and system ones included
+constexpr uint16_t kAttributeOffset = 21;     // in a transfer area
+constexpr uint8_t kDirectoryBit = 0x10;
 
 bool IsSeparator(uint8_t c) { return c == '\\' || c == '/'; }
 
@@ -83,45 +89,88 @@ bool ClimbsAboveRoot(const uint8_t* path, uint16_t length) {
 }
 
 // True when DOS would read a component of the first `length` bytes of
-// `path` as another name than the one typed: one that holds a blank and is
-// longer than 8.3, which DOS cuts to the name before its blank
+// `path` as another name than the one typed, or as it pleases: one that
+// holds a blank, which DOS cuts to the name before the blank
 // ("GAMEDATA DOOM" is GAMEDATA, and the direct attempt of a tail of two
-// names would end in the first), or a name that ends in a dot, which DOS
-// reads without it (and DOSBox keeps "F." as its current directory's name).
+// names would end in the first) and DOSBox reads without it ("BA B" is
+// BAB), or a name that ends in a dot, which DOS reads without it (and
+// DOSBox keeps "F." as its current directory's name).
 bool ReadOtherwiseByDos(const uint8_t* path, uint16_t length) {
-  uint16_t count = 0;  // characters in the half of the name being read
-  uint16_t limit = 8;  // the half's own: 8 before the dot, 3 after it
-  bool blank = false;
-  bool over = false;
-  bool named = false;  // a name before the dot
+  if (NearFind(path, ' ', length) != nullptr) return true;
+  uint16_t count = 0;      // characters in the half of the name being read
+  bool extension = false;  // past the name's first dot
+  bool named = false;      // a name before the dot
   for (uint16_t at = 0; at <= length; ++at) {
     const uint8_t c = at < length ? path[at] : '\\';
     if (IsSeparator(c) || c == ':') {
-      if ((blank && over) || (named && count == 0)) return true;
+      if (named && count == 0) return true;
       count = 0;
-      limit = 8;
-      blank = over = named = false;
-    } else if (c == '.' && limit == 8) {
+      extension = named = false;
+    } else if (c == '.' && !extension) {
       named = count > 0;
       count = 0;
-      limit = 3;
+      extension = true;
     } else {
-      blank = blank || c == ' ';
-      over = over || ++count > limit;
+      ++count;
     }
+  }
+  return false;
+}
+
+uint8_t probeArea[43];                 // the probe's own transfer area
+uint8_t probePath[kProbePathCapacity];  // a path up to a name that ".." follows, and its NUL
+
+// True when the first `length` bytes of `path` name a directory (hidden
+// and system ones too), asked with a find first in a transfer area of its
+// own; `findArea` is made the transfer area again, so that a find in
+// progress goes on there.
+bool IsDirectory(const uint8_t* path, uint16_t length, void* findArea) {
+  if (length >= kProbePathCapacity) return false;
+  NearCopy(probePath, path, length);
+  probePath[length] = 0;
+  SetTransferArea(probeArea);
+  uint16_t error;
+  const bool failed = FindFirst(probePath, kAnyDirectory, error);
+  SetTransferArea(findArea);
+  return !failed && (probeArea[kAttributeOffset] & kDirectoryBit) != 0;
+}
+
+// True when a name that ".." follows in the first `length` bytes of `path`
+// is no directory: DOS refuses "C:\\BET\\.." when there is no BET, but
+// DOSBox takes it for C:\\ without looking.
+bool ClimbsOutOfNothing(const uint8_t* path, uint16_t length, void* findArea) {
+  if (!HoldsTwoDots(path, length)) return false;
+  uint16_t at = length >= 2 && path[1] == ':' ? 2 : 0;
+  uint16_t nameEnd = 0;  // where the last name not yet climbed out of ends; 0: none
+  while (at < length) {
+    if (IsSeparator(path[at])) {
+      ++at;
+      continue;
+    }
+    uint16_t end = at;
+    while (end < length && !IsSeparator(path[end])) ++end;
+    const uint16_t size = static_cast<uint16_t>(end - at);
+    if (size == 2 && path[at] == '.' && path[at + 1] == '.') {
+      if (nameEnd != 0 && !IsDirectory(path, nameEnd, findArea)) return true;
+      nameEnd = 0;
+    } else if (!(size == 1 && path[at] == '.')) {
+      nameEnd = end;
+    }
+    at = end;
   }
   return false;
 }
 
 }  // namespace
 
-bool RefusedChange(const uint8_t* path, uint16_t bound) {
+bool RefusedChange(const uint8_t* path, uint16_t bound, void* findArea) {
   const uint16_t length = LengthOf(path, bound);
   if (NearFind(path, '*', length) != nullptr || NearFind(path, '?', length) != nullptr) return true;
-  return ReadOtherwiseByDos(path, length) || ClimbsAboveRoot(path, length);
+  return ReadOtherwiseByDos(path, length) || ClimbsAboveRoot(path, length) ||
+         ClimbsOutOfNothing(path, length, findArea);
 }
 
-bool RefusedFind(const uint8_t* spec, uint16_t bound) {
+bool RefusedFind(const uint8_t* spec, uint16_t bound, void* findArea) {
   // The find path's NUL is its last byte (FindEntry appends it), so the
   // text's length bounds the scan for dots without a scan for the NUL.
   if (!HoldsTwoDots(spec, bound)) return false;
@@ -130,7 +179,7 @@ bool RefusedFind(const uint8_t* spec, uint16_t bound) {
   for (uint16_t i = 0; i < length; ++i) {
     if (IsSeparator(spec[i])) directory = i;
   }
-  return ClimbsAboveRoot(spec, directory);
+  return ClimbsAboveRoot(spec, directory) || ClimbsOutOfNothing(spec, directory, findArea);
 }
 
 }  // namespace dos

@@ -46,8 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 
+  // A dot typed at the end of a name with none before it is read as DOS
+  // reads it, without the dot, before the name is matched.
+  std::string matched = pattern;
+  if (matched.find('.') == matched.size() - 1) matched.pop_back();
+
   sim::ResetAll();
-  Assign(state.pattern, pattern.c_str());
+  Assign(state.pattern, matched.c_str());
   state.anywhere = anywhere;
   Assign(state.entryName, name.c_str());
   const bool accepted = MatchName();
