@@ -147,7 +147,7 @@ bool Parse(std::string_view text, Case& parsed, std::string& error) {
     const std::string_view argument =
         space == std::string_view::npos ? std::string_view() : Trim(line.substr(space + 1));
     const bool isText = directive == "tail" || directive == "stdin" || directive == "keyboard" ||
-                        directive == "out";
+                        directive == "out" || directive == "keys-left";
     std::string bytes;
     if (isText && !DecodeText(argument, bytes, error)) return fail(error);
     const bool isPath = directive == "dir" || directive == "file" || directive == "cwd" ||
@@ -218,6 +218,8 @@ bool Parse(std::string_view text, Case& parsed, std::string& error) {
       parsed.stdinBytes = bytes;
     } else if (directive == "keyboard") {
       parsed.keyboard += bytes;
+    } else if (directive == "keys-left") {
+      parsed.keysLeft = bytes;
     } else if (directive == "out") {
       parsed.out.push_back(bytes);
     } else if (directive == "end") {

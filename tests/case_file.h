@@ -33,6 +33,7 @@ struct Case {
   std::string tail;                       // as typed after the command name
   std::optional<std::string> stdinBytes;  // set: standard input is redirected
   std::string keyboard;                   // keys waiting at start, one per byte
+  std::optional<std::string> keysLeft;    // set: the keys still waiting at the end
   std::vector<std::string> out;           // expected lines, without CR LF
   std::string end;                        // "C:\DOS": the current drive and its directory
   std::vector<std::string> dirAfter;      // other drives' directories at the end

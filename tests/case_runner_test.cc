@@ -36,6 +36,9 @@ TEST_P(CaseFileRun, WritesAndLeavesWhatTheCaseSays) {
   EXPECT_EQ(sim::Printable(run.output), sim::Printable(c.ExpectedOutput()));
   EXPECT_EQ(run.where, c.end);
   EXPECT_EQ(run.dirs, c.ExpectedDirs());
+  if (c.keysLeft) {
+    EXPECT_EQ(sim::Printable(scripted_console::WaitingCharacters()), sim::Printable(*c.keysLeft));
+  }
 }
 
 std::string CaseName(const testing::TestParamInfo<std::string>& info) {

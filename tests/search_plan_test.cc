@@ -141,7 +141,7 @@ TEST(SearchPlan, EscBeforeTheWalkAborts) {
   EXPECT_EQ(run.output, "Directory Search Aborted\r\n");
   EXPECT_EQ(run.where, "C:\\UTIL");
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(machine.KeysWaiting(), 1u) << "the Esc is left in the buffer";
+  EXPECT_EQ(machine.KeysWaiting(), 0u) << "the Esc is used up";
 }
 
 // Ctrl-C and Ctrl-Break stop the walk as Esc does; any other key waiting
@@ -165,12 +165,35 @@ TEST(SearchPlan, CtrlCAndCtrlBreakAbortAsEscDoes) {
   }
 }
 
-TEST(SearchPlan, AKeyBeforeEscHidesIt) {
-  sim::Sim machine{"C:\\UTIL", "C:\\UTIL\\DEEP", "C:\\UTIL\\DEEP\\TARGET"};
-  machine.Cwd("C:\\UTIL").Keys("a").Key(scripted_console::kEsc);
-  sim::RunResult run = machine.Run("TARGET");
-  EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.where, "C:\\UTIL\\DEEP\\TARGET");
+// A key that stops the walk stops it also behind other keys, and is the
+// one key used up: the others wait, in order, for the next prompt.
+TEST(SearchPlan, AStopKeyBehindOtherKeysStopsTheWalkAndLeavesThem) {
+  using scripted_console::Key;
+  struct Case {
+    const char* what;
+    std::vector<Key> keys;
+    bool stops;
+    std::string left;
+  };
+  const Key a{'a', 30}, b{'b', 48}, c{'c', 46}, d{'d', 32};
+  for (const Case& k : {
+           Case{"Esc behind two letters", {a, b, scripted_console::kEsc, c, d}, true, "abcd"},
+           Case{"Ctrl-C behind a letter", {a, scripted_console::kCtrlC, b}, true, "ab"},
+           Case{"Ctrl-Break behind a letter", {a, scripted_console::kCtrlBreak, b}, true, "ab"},
+           Case{"the first of two Escs",
+                {a, scripted_console::kEsc, scripted_console::kEsc},
+                true,
+                "a\x1b"},
+           Case{"letters alone", {a, b}, false, "ab"},
+       }) {
+    sim::Sim machine{"C:\\UTIL", "C:\\UTIL\\DEEP", "C:\\UTIL\\DEEP\\TARGET"};
+    machine.Cwd("C:\\UTIL");
+    for (const Key& key : k.keys) machine.Key(key);
+    sim::RunResult run = machine.Run("TARGET");
+    EXPECT_EQ(run.output, k.stops ? "Directory Search Aborted\r\n" : "") << k.what;
+    EXPECT_EQ(run.where, k.stops ? "C:\\UTIL" : "C:\\UTIL\\DEEP\\TARGET") << k.what;
+    EXPECT_EQ(scripted_console::WaitingCharacters(), k.left) << k.what;
+  }
 }
 
 // Below a root, names 1 and 2 are "." and ".."; every other subdirectory of

@@ -83,6 +83,13 @@ void DosWriteText(const Text& text);
 // character code, -1..-255 minus the scan code of a key without a character.
 int16_t PeekKey();
 
+// True when Esc, Ctrl-C or Ctrl-Break waits anywhere in the keyboard
+// buffer, also behind other keys: the first of them is taken out, and every
+// other key stays where it was, in order, for the next program or prompt.
+// False, and nothing taken, when none waits. The walk asks before each
+// directory it lists.
+bool TakeStopKey();
+
 // Takes one keystroke, without echo, as a one-character text (character 0
 // for a key without a character code). At the end of redirected standard
 // input the program ends as EndProgram ends it.

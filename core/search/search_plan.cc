@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int16_t kEsc = 27;
-constexpr int16_t kCtrlC = 3;           // Ctrl-Break reads as Ctrl-C too
 constexpr int16_t kFirstDriveSlot = 3;  // slots 0..2 are relative places, 3 is drive C
 
 // The phases of SearchComponent (below), each true when the component was
@@ -62,7 +60,10 @@ void EnterSlot(int16_t slot) {
 // have ended for want of room to keep another.
 bool ComponentDone() { return state.found || state.offersEnded; }
 
-// Esc, Ctrl-C or Ctrl-Break stopped the walk.
+// Esc, Ctrl-C or Ctrl-Break stopped the walk (TakeStopKey, before each
+// directory): DOS users press the latter two to stop a program, and each
+// stops it also when typed behind other keys, which wait for the next
+// prompt; the key that stops it is used up.
 [[noreturn]] void AbortWalk() {
   WriteLine("Directory Search Aborted");
   Clear(state.lineText);
@@ -342,8 +343,7 @@ bool WalkOutward() {
       QueueRootsAt(steps);
       state.levelEnd = state.queueLength;
     }
-    const int16_t key = PeekKey();
-    if (key == kEsc || key == kCtrlC) AbortWalk();
+    if (TakeStopKey()) AbortWalk();
     TakeEntry(state.dirQueue);
     const Text& walked = state.dirQueue.front;
     state.driveTable[kWalkSlot] = EntryDrive(walked);
@@ -407,10 +407,7 @@ void SetEntryTexts(const Text& entry, bool extend) {
 bool SearchTree() {
   bool extend = false;  // the texts hold those of the last entry taken
   for (int32_t entry = 1; entry <= state.queueLength; ++entry) {
-    // Ctrl-C and Ctrl-Break stop the walk as Esc does: DOS users press them
-    // to stop a program, and left waiting they would hide a later Esc.
-    const int16_t key = PeekKey();
-    if (key == kEsc || key == kCtrlC) AbortWalk();
+    if (TakeStopKey()) AbortWalk();
     // The entry stays the queue's front while its directory is scanned: the
     // scan queues its subdirectories below it.
     TakeEntry(state.dirQueue);

@@ -1,6 +1,7 @@
 // The console, keyboard, drive and command-tail calls of the seam on DOS.
 #include "core/seam/low_level.h"
 #include "platforms/dos/ends.h"
+#include "platforms/dos/far_memory.h"
 #include "platforms/dos/interrupts.h"
 
 // Offset 81h of the program segment prefix (placed by the linker script).
@@ -30,16 +31,65 @@ int16_t PeekKey() {
   uint16_t key;
   if (!dos::KeystrokeStatus(key)) return 0;
   const uint8_t character = static_cast<uint8_t>(key & 0xFF);
-  // Ctrl-C, and Ctrl-Break (the BIOS stores character 0 with scan code 0),
-  // stop the walk as Esc does. They are taken out of the buffer: left there,
-  // DOS would act on them at the first character of the abort message and end
-  // the program before it is written. Every other key stays.
-  if (character == kCtrlC || key == 0) {
-    dos::ReadKeystroke();
-    return kCtrlC;
-  }
+  // Ctrl-Break, which the BIOS stores as a word of 0, reads as Ctrl-C.
+  if (key == 0) return kCtrlC;
   if (character != 0) return character;
   return static_cast<int16_t>(-static_cast<int16_t>(key >> 8));
+}
+
+namespace {
+
+// The BIOS keyboard buffer: a ring of words (scan code high, character
+// low) in the BIOS data area, from the head (the next key to be read) to the
+// tail (where the next key typed goes), between its start and its end.
+constexpr uint16_t kBiosData = 0x40;
+constexpr uint16_t kBufferHead = 0x1A;
+constexpr uint16_t kBufferTail = 0x1C;
+constexpr uint16_t kBufferStart = 0x80;
+constexpr uint16_t kBufferEnd = 0x82;
+constexpr uint16_t kUsualStart = 0x1E;  // where a BIOS without the fields keeps it
+constexpr uint16_t kUsualEnd = 0x3E;
+constexpr uint8_t kEsc = 27;
+
+bool StopsTheWalk(uint16_t key) {
+  const uint8_t character = static_cast<uint8_t>(key & 0xFF);
+  // The BIOS stores Ctrl-Break as a word of 0.
+  return character == kEsc || character == kCtrlC || key == 0;
+}
+
+}  // namespace
+
+// Looked for in the buffer itself, since the BIOS tells only of its first
+// key. The keys before the one taken move up one place, so that the head
+// passes over its slot and the order of the others stays; the keyboard's
+// interrupt, which moves the tail, waits meanwhile.
+bool TakeStopKey() {
+  const uint16_t flags = dos::HoldInterrupts();
+  uint16_t start = dos::FarReadWord(kBiosData, kBufferStart);
+  uint16_t end = dos::FarReadWord(kBiosData, kBufferEnd);
+  if (start == 0 || end <= start) {
+    start = kUsualStart;
+    end = kUsualEnd;
+  }
+  auto before = [start, end](uint16_t at) {
+    return static_cast<uint16_t>(at == start ? end - 2 : at - 2);
+  };
+  auto after = [start, end](uint16_t at) {
+    return static_cast<uint16_t>(at + 2 >= end ? start : at + 2);
+  };
+  const uint16_t head = dos::FarReadWord(kBiosData, kBufferHead);
+  const uint16_t tail = dos::FarReadWord(kBiosData, kBufferTail);
+  bool found = false;
+  for (uint16_t at = head; at != tail && !found; at = after(at)) {
+    if (!StopsTheWalk(dos::FarReadWord(kBiosData, at))) continue;
+    found = true;
+    for (uint16_t to = at; to != head; to = before(to)) {
+      dos::FarWriteWord(kBiosData, to, dos::FarReadWord(kBiosData, before(to)));
+    }
+    dos::FarWriteWord(kBiosData, kBufferHead, after(head));
+  }
+  dos::AllowInterrupts(flags);
+  return found;
 }
 
 void ReadKey(Text& key) {

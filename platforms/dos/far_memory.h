@@ -65,6 +65,43 @@ inline const void* NearFind(const void* at, uint8_t byte, uint32_t count) {
   return found ? static_cast<const uint8_t*>(at) - 1 : nullptr;
 }
 
+// The word at `segment`:`offset`.
+inline uint16_t FarReadWord(uint16_t segment, uint16_t offset) {
+  uint16_t value;
+  asm volatile(
+      "pushw %%es\n\t"
+      "mov %w1, %%es\n\t"
+      "movw %%es:(%%bx), %0\n\t"
+      "popw %%es"
+      : "=r"(value)
+      : "r"(segment), "b"(offset)
+      : "memory");
+  return value;
+}
+
+// Puts `value` into the word at `segment`:`offset`.
+inline void FarWriteWord(uint16_t segment, uint16_t offset, uint16_t value) {
+  asm volatile(
+      "pushw %%es\n\t"
+      "mov %w1, %%es\n\t"
+      "movw %0, %%es:(%%bx)\n\t"
+      "popw %%es"
+      :
+      : "r"(value), "r"(segment), "b"(offset)
+      : "memory");
+}
+
+// Holds off the hardware interrupts (the keyboard's among them) until
+// AllowInterrupts, which puts back the interrupt flag as it was.
+inline uint16_t HoldInterrupts() {
+  uint16_t flags;
+  asm volatile("pushfw\n\tpopw %0\n\tcli" : "=r"(flags) : : "memory");
+  return flags;
+}
+inline void AllowInterrupts(uint16_t flags) {
+  asm volatile("pushw %0\n\tpopfw" : : "r"(flags) : "memory", "cc");
+}
+
 // Puts `value` into the double word at `segment`:`offset` and returns what
 // was there, in one move each way: an interrupt vector is swapped whole.
 inline uint32_t ExchangeFarDword(uint16_t segment, uint16_t offset, uint32_t value) {

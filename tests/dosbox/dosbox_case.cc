@@ -27,6 +27,7 @@ bool LoadCaseFile(const std::string& run, Case& out, std::string& error) {
   out.expectedOut = parsed.ExpectedOutput();
   out.end = parsed.end;
   out.errorLevel = parsed.errorLevel;
+  out.keysLeftText = parsed.keysLeft;
   out.expectedDirs = parsed.ExpectedDirs();
   return true;
 }

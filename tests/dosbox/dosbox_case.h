@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ struct Case {
   // The keys still waiting in the keyboard buffer when Q has ended; -1: not
   // checked.
   int keysLeft = -1;
+  // Set: the character codes of the keys still waiting, first to last.
+  std::optional<std::string> keysLeftText;
   // A drive built as another kind of disk than the run's ("iso" for E:).
   std::map<char, std::string> diskKinds;
   // Kinds of disk on which DOSBox cannot run the case, each with the reason;

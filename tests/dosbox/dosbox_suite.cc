@@ -192,6 +192,17 @@ std::string CheckCase(const Case& c, size_t index, const std::string& results) {
                                            : std::to_string(level)) +
                 "\n";
   }
+  if (c.keysLeftText && keysAfter != std::string::npos) {
+    // " K2 1E61 3062": the count, then each key's word, character low.
+    std::istringstream words(TrimLineEnd(after.substr(keysAfter + 3)));
+    std::string word;
+    std::string left;
+    while (words >> word) left.push_back(static_cast<char>(std::stoul(word, nullptr, 16) & 0xFF));
+    if (left != *c.keysLeftText) {
+      failures += "  keys left: expected \"" + Shown(*c.keysLeftText) + "\", got \"" +
+                  Shown(left) + "\"\n";
+    }
+  }
   const std::string end = TrimLineEnd(ReadFile(results + "/" + n + ".CUR", exists));
   if (end != c.end) failures += "  end: expected " + c.end + ", got " + end + "\n";
   for (const auto& [drive, expected] : c.expectedDirs) {
@@ -460,6 +471,27 @@ Case CtrlCAbortsTheWalk() {
   return c;
 }
 
+// Ctrl-C typed behind other keys stops the walk as Esc does and is the one
+// key taken; the keys around it wait, in order. (The host reads Ctrl-C as
+// a break, so the case is not one that every build shares.)
+Case CtrlCBehindKeysAbortsTheWalk() {
+  Case c = CtrlCAbortsTheWalk();
+  c.name = "(built-in) Ctrl-C behind a key stops the walk";
+  c.keyboard = "a\x03" "b";
+  c.keysLeftText = "ab";
+  return c;
+}
+
+// Esc typed between other keys stops the walk and is the one key taken:
+// "ab", Esc, "cd" leave "abcd" for the next prompt.
+Case EscBetweenKeysAbortsTheWalk() {
+  Case c = CtrlCAbortsTheWalk();
+  c.name = "(built-in) Esc between keys stops the walk";
+  c.keyboard = "ab\x1b" "cd";
+  c.keysLeftText = "abcd";
+  return c;
+}
+
 // Shared cases that a DOSBox machine cannot give as written, and why; each
 // is reported as not run, with its reason, on every kind of disk.
 const std::map<std::string, std::string> kNotOnDosbox = {
@@ -528,6 +560,8 @@ bool CollectCases(const Options& options, std::vector<Case>& cases) {
     cases.push_back(MissShortOfMemory());
     cases.push_back(CdRomBeyondAGap());
     cases.push_back(CtrlCAbortsTheWalk());
+    cases.push_back(CtrlCBehindKeysAbortsTheWalk());
+    cases.push_back(EscBetweenKeysAbortsTheWalk());
   }
   return true;
 }

@@ -4,7 +4,8 @@
 // or B1), and the largest block of memory that DOS has free beside this
 // program (M and paragraphs in hexadecimal), on one line. A block that Q
 // left allocated would make the last one smaller. Last, after a blank, K and
-// the number of keys waiting in the BIOS keyboard buffer (one digit). With "B" in its command tail it first switches
+// the number of keys waiting in the BIOS keyboard buffer (one digit), and
+// each of them as four hexadecimal digits. With "B" in its command tail it first switches
 // the break checking on, so that Q has a setting other than DOS's default
 // to put back. 8086 code throughout.
 
@@ -78,11 +79,25 @@ _start:
         jae     1f
         add     %es:0x82, %ax
         sub     %es:0x80, %ax
-1:      pop     %es
-        shr     $1, %ax
+1:      shr     $1, %ax
         mov     %al, %dl
         add     $'0', %dl
         call    putc
+        // Then each waiting key as a word (scan code, character), first to
+        // last, so that their order is seen too.
+        mov     %es:0x1a, %si
+2:      cmp     %es:0x1c, %si
+        je      3f
+        mov     $' ', %dl
+        call    putc
+        mov     %es:(%si), %ax
+        call    hex4
+        add     $2, %si
+        cmp     %es:0x82, %si
+        jb      2b
+        mov     %es:0x80, %si
+        jmp     2b
+3:      pop     %es
         mov     $'\r', %dl
         call    putc
         mov     $'\n', %dl

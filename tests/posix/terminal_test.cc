@@ -63,7 +63,7 @@ class Terminal : public testing::Test {
 
 // A stopped walk says so once, on standard error; the DOS program's ways
 // write its own line on standard output too.
-TEST_F(Terminal, AnEscTypedBeforeTheWalkAbortsItAndNoOtherKeyDoes) {
+TEST_F(Terminal, AnEscTypedBeforeTheWalkAbortsItBehindOtherKeysAndNoOtherKeyDoes) {
   struct Case {
     const char* name;
     const char* typed;
@@ -76,8 +76,8 @@ TEST_F(Terminal, AnEscTypedBeforeTheWalkAbortsItAndNoOtherKeyDoes) {
       {"Esc", "\x1b", true, ""},
       {"Esc twice", "\x1b\x1b", true, "\x1b"},
       {"F1", "\x1bOP", false, "\x1bOP"},
-      {"F1 hides a later Esc", "\x1bOP\x1b", false, "\x1bOP\x1b"},
-      {"a letter hides a later Esc", "x\x1b", false, "x\x1b"},
+      {"an Esc behind F1", "\x1bOP\x1b", true, "\x1bOP"},
+      {"an Esc behind a letter", "x\x1b", true, "x"},
       {"Alt-X", "\x1bx", false, "\x1bx"},
       {"cursor up", "\x1b[A", false, "\x1b[A"},
       // Typed before q made the terminal raw, Enter came through as LF.

@@ -64,6 +64,12 @@ void PushKeys(std::string_view characters) {
 
 size_t KeysWaiting() { return console.keys.size(); }
 
+std::string WaitingCharacters() {
+  std::string characters;
+  for (const Key& key : console.keys) characters.push_back(static_cast<char>(key.character));
+  return characters;
+}
+
 void RedirectStdin(std::string_view bytes) {
   console.stdinIsConsole = false;
   console.stdinBytes = bytes;
@@ -130,6 +136,18 @@ int16_t PeekKey() {
   // Ctrl-Break (character 0, scan code 0) reads as Ctrl-C, as Q.COM reads it.
   if (key.scan == 0) return 3;
   return static_cast<int16_t>(-key.scan);
+}
+
+bool TakeStopKey() {
+  for (auto at = console.keys.begin(); at != console.keys.end(); ++at) {
+    const bool stops = at->character == 27 || at->character == 3 ||
+                       (at->character == 0 && at->scan == 0);  // Ctrl-Break
+    if (stops) {
+      console.keys.erase(at);
+      return true;
+    }
+  }
+  return false;
 }
 
 void ReadKey(Text& key) {

@@ -42,6 +42,8 @@ void PushKey(Key key);
 // One key per byte, with that character code (and scan code 0).
 void PushKeys(std::string_view characters);
 size_t KeysWaiting();
+// The character codes of the keys waiting, first to last.
+std::string WaitingCharacters();
 
 // Standard input is a file holding `bytes`; ReadKey reads from it.
 void RedirectStdin(std::string_view bytes);

@@ -245,8 +245,6 @@ void CommandTail(Text& tail) {
 }
 
 void NoteOutcome(Outcome outcome, const Text& subject) {
-  // The Esc that stopped the walk was used; the keys typed after it were not.
-  if (outcome == Outcome::kAborted) console::DropFirstKey();
   if (!noted.any) {
     noted.any = true;
     noted.outcome = outcome;

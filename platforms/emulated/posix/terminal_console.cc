@@ -317,10 +317,6 @@ void ActOnBreak() { CheckForBreak(); }
 
 std::string TypedAhead() { return std::string(typed.begin(), typed.end()); }
 
-void DropFirstKey() {
-  keys::Key key;
-  FirstKey(false, true, key);
-}
 
 size_t GiveBackToTerminal(const std::string& bytes) {
   if (tty < 0 || !InForeground()) return 0;
@@ -388,13 +384,7 @@ void DosWriteText(const Text& text) {
 
 int16_t PeekKey() {
   CheckForBreak();
-  // A listing's time limit stops the walk as Esc would, between two
-  // directories, and from the walk's first on, within one slow to read.
-  if (match_list::Active()) {
-    match_list::ArmTimer();
-    return match_list::TimeIsUp() ? 27 : 0;
-  }
-  if (!KeyboardReady()) return 0;
+  if (match_list::Active() || !KeyboardReady()) return 0;
   ReadTerminal(0);
   keys::Key key;
   if (!FirstKey(false, false, key)) return 0;
@@ -449,6 +439,36 @@ uint8_t LinuxAnswer() {
 }
 
 }  // namespace
+
+// Ctrl-C is a break here (ISIG) and never waits among the keys; a lone Esc
+// does, and is found behind other keys as on DOS.
+bool TakeStopKey() {
+  CheckForBreak();
+  // A listing's time limit stops the walk as Esc would, between two
+  // directories, and from the walk's first on, within one slow to read.
+  if (match_list::Active()) {
+    match_list::ArmTimer();
+    return match_list::TimeIsUp();
+  }
+  if (!KeyboardReady()) return false;
+  ReadTerminal(0);
+  size_t at = 0;
+  while (at < typed.size()) {
+    keys::Key key;
+    size_t used = 0;
+    keys::Verdict verdict = keys::Decode(typed.data() + at, typed.size() - at, false, key, used);
+    if (verdict == keys::Verdict::kNeedMore) {
+      if (ReadTerminal(kEscapeWaitMilliseconds)) continue;
+      verdict = keys::Decode(typed.data() + at, typed.size() - at, true, key, used);
+    }
+    if (verdict == keys::Verdict::kKey && (key.character == 27 || key.character == kCtrlC)) {
+      typed.erase(typed.begin() + static_cast<long>(at), typed.begin() + static_cast<long>(at + used));
+      return true;
+    }
+    at += used;
+  }
+  return false;
+}
 
 void ReadKey(Text& key) {
   CheckForBreak();

@@ -34,9 +34,6 @@ void RestoreTerminal();
 // terminal's own queue, where the shell reads them anyway.
 std::string TypedAhead();
 
-// Takes the first key that waits: the key that stopped the walk was used.
-void DropFirstKey();
-
 // The next ReadKey answers an offer. On the host an offer takes a Linux
 // user's answers: c (or n) goes on, Enter or y enters, Esc, q or Ctrl-D
 // stays (EndStaying); any other key is no answer and is passed over. With
