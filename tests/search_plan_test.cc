@@ -283,8 +283,9 @@ TEST(SearchPlan, AListingThatFailsHalfWayKeepsWhatItListed) {
 // that the queue always keeps, that is the fatal report; beyond them the
 // names that do not fit are not walked: what was queued early is still
 // found, and what lies below a name queued late is not, so the run ends
-// where it began and notes the miss (which the host says). With the pool
-// the build gives it, the same tree holds no miss.
+// where it began, says that not every directory was searched and ends with
+// errorlevel 2. With the pool the build gives it, the same tree holds no
+// miss.
 TEST(SearchPlan, AWalkWhoseQueueOutgrowsItsPoolFindsWhatCameEarlyOrEndsInTheReport) {
   struct Case {
     uint32_t poolBytes;  // 0: the build's own
@@ -322,17 +323,17 @@ TEST(SearchPlan, AWalkWhoseQueueOutgrowsItsPoolFindsWhatCameEarlyOrEndsInTheRepo
       EXPECT_EQ(run.output.rfind("\r\nOut of string space in module Q        at address ", 0), 0u)
           << sim::Printable(run.output);
     } else {
-      EXPECT_EQ(run.output, "");
+      EXPECT_EQ(run.output, c.missed ? "Not every directory searched: not enough memory\r\n" : "");
     }
     const auto& noted = scripted_console::NotedOutcomes();
     if (c.missed) {
       ASSERT_EQ(noted.size(), 1u);
-      EXPECT_EQ(noted[0].outcome, Outcome::kNotFound);
+      EXPECT_EQ(noted[0].outcome, Outcome::kNotAllSearched);
       EXPECT_EQ(noted[0].subject, c.tail);
     } else {
       EXPECT_TRUE(noted.empty());
     }
-    EXPECT_EQ(run.exitCode, c.missed ? 1 : 0);
+    EXPECT_EQ(run.exitCode, c.missed ? 2 : 0);
   }
 }
 
