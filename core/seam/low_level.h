@@ -17,7 +17,9 @@ void DosDirCall(int16_t& op, int16_t& drive, Text& path, int16_t& result);
 
 // Find first (op 1) or next (op 2) of the NUL-terminated `spec`; writes the 13
 // bytes of the name field over `entryName` and the attribute byte of the entry
-// into `attribute`. See FindEntry.
+// into `attribute`. See FindEntry. Every caller takes subdirectories alone, so
+// a platform may pass over entries without the directory bit (Q.COM does: a
+// find next costs it less than a trip through the core).
 void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, int16_t& result);
 
 // The walk has queued directory `name` (`nameLength` bytes) of the directory

@@ -64,6 +64,12 @@ bool StopsTheWalk(uint16_t key) {
 // passes over its slot and the order of the others stays; the keyboard's
 // interrupt, which moves the tail, waits meanwhile.
 bool TakeStopKey() {
+  // Most directories of a walk find the buffer empty: that much is told by
+  // two words, without holding the keyboard off (a key typed meanwhile is
+  // seen at the next directory).
+  if (dos::FarReadWord(kBiosData, kBufferHead) == dos::FarReadWord(kBiosData, kBufferTail)) {
+    return false;
+  }
   const uint16_t flags = dos::HoldInterrupts();
   uint16_t start = dos::FarReadWord(kBiosData, kBufferStart);
   uint16_t end = dos::FarReadWord(kBiosData, kBufferEnd);

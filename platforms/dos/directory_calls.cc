@@ -26,6 +26,7 @@ constexpr uint16_t kBadFunction = 1;  // DOS's "invalid function" for a code no 
 constexpr uint16_t kNameOffset = 30;
 constexpr uint16_t kNameBytes = 13;
 constexpr uint16_t kAttributeOffset = 21;
+constexpr uint8_t kDirectoryBit = 0x10;
 
 // The vector is swapped in the interrupt table itself, as DOS's own get and
 // set vector calls do, one double word each way: a walk swaps it twice for
@@ -138,6 +139,14 @@ void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, i
     } else {
       failed = dos::FindFirst(spec.bytes, static_cast<uint16_t>(attribute), error);
     }
+  }
+  // A plain file or a volume label is no subdirectory, which is all that a
+  // caller of a find takes: it is passed over here, for the few instructions
+  // of a find next, rather than carried through the core's services and scan
+  // at a hundred or more (the benchmark's disk holds 3,546 files beside its
+  // 2,000 directories).
+  while (!failed && criticalCode == 0 && (findArea[kAttributeOffset] & kDirectoryBit) == 0) {
+    failed = dos::FindNext(error);
   }
   result = ResultOf(failed, error);
   if (result == 0) {
