@@ -26,7 +26,6 @@ constexpr uint16_t kBadFunction = 1;  // DOS's "invalid function" for a code no 
 constexpr uint16_t kNameOffset = 30;
 constexpr uint16_t kNameBytes = 13;
 constexpr uint16_t kAttributeOffset = 21;
-constexpr uint8_t kDirectoryBit = 0x10;
 
 // The vector is swapped in the interrupt table itself, as DOS's own get and
 // set vector calls do, one double word each way: a walk swaps it twice for
@@ -145,7 +144,7 @@ void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, i
   // of a find next, rather than carried through the core's services and scan
   // at a hundred or more (the benchmark's disk holds 3,546 files beside its
   // 2,000 directories).
-  while (!failed && criticalCode == 0 && (findArea[kAttributeOffset] & kDirectoryBit) == 0) {
+  while (!failed && criticalCode == 0 && (findArea[kAttributeOffset] & dos::kDirectory) == 0) {
     failed = dos::FindNext(error);
   }
   result = ResultOf(failed, error);

@@ -7,6 +7,7 @@
 // which the walk's own requests (names that DOS listed) never do.
 #include "platforms/dos/refused_paths.h"
 
+#include "core/seam/dos_codes.h"
 #include "platforms/dos/far_memory.h"
 #include "platforms/dos/interrupts.h"
 #include "platforms/dos/platform_limits.h"
@@ -16,9 +17,9 @@ namespace {
 
 uint8_t currentDirectory[64];  // 47h's answer: at most 63 bytes and a NUL
 constexpr uint16_t kProbePathCapacity = kTextCapacity + 1;  // a text and its NUL
-constexpr uint16_t kAnyDirectory = 0x16;      // directories, hidden and system ones included
-constexpr uint16_t kAttributeOffset = 21;     // in a transfer area
-constexpr uint8_t kDirectoryBit = 0x10;
+// Directories, hidden and system ones included.
+constexpr uint16_t kAnyDirectory = kDirectory | kHidden | kSystem;
+constexpr uint16_t kAttributeOffset = 21;  // in a transfer area
 
 bool IsSeparator(uint8_t c) { return c == '\\' || c == '/'; }
 
@@ -132,7 +133,7 @@ bool IsDirectory(const uint8_t* path, uint16_t length, void* findArea) {
   uint16_t error;
   const bool failed = FindFirst(probePath, kAnyDirectory, error);
   SetTransferArea(findArea);
-  return !failed && (probeArea[kAttributeOffset] & kDirectoryBit) != 0;
+  return !failed && (probeArea[kAttributeOffset] & kDirectory) != 0;
 }
 
 // True when a name that ".." follows in the first `length` bytes of `path`
