@@ -54,6 +54,15 @@ void ReportCriticalError(uint8_t code) {
 // During start-up a drive whose directory fails simply starts at its root.
 void IgnoreCriticalError(uint8_t) {}
 
+// The path the working directory had, when it is gone and the run starts
+// from an ancestor of it; empty otherwise.
+std::string goneDirectory;
+
+// Where typed paths are read from, as cd reads them: the shell's name for
+// where it stands, or the path a directory that is gone had (up one level
+// from it is its parent, not the parent's parent).
+const std::string& TypedPathsFrom() { return goneDirectory.empty() ? start.logical : goneDirectory; }
+
 // Sets the machine where the process stands; false, with a line for the
 // person, when it cannot.
 bool StartWhereTheProcessStands() {
@@ -63,7 +72,7 @@ bool StartWhereTheProcessStands() {
     return false;
   }
   std::string note;
-  const bool found = working_directory::FindStart(start.hostPath, note);
+  const bool found = working_directory::FindStart(start.hostPath, goneDirectory, note);
   if (!note.empty()) TellPerson(note);
   if (!found) return false;
   start.logical = typed_path::LogicalWorkingDirectory(getenv("PWD"), start.hostPath);
@@ -147,7 +156,7 @@ std::string TypedAsCdReadsIt(const std::string& typed) {
       home[0] == '/') {
     return typed_path::Lexical("/", home + typed.substr(1));
   }
-  return typed_path::Lexical(start.logical, typed);
+  return typed_path::Lexical(TypedPathsFrom(), typed);
 }
 
 // The one argument, when there is one that a path may be.
@@ -222,8 +231,8 @@ void TakeTypedPath(bool listing) {
   if (start.arguments.empty()) {
     // Up one level, as cd .. goes: from the name the shell shows, and on
     // the host from a drive's root too, which is a directory like any other.
-    if (!listing && (SearchingNearestFirst() || start.logical != start.hostPath)) {
-      EnterTyped(typed_path::Lexical(start.logical, ".."));
+    if (!listing && (SearchingNearestFirst() || TypedPathsFrom() != start.hostPath)) {
+      EnterTyped(typed_path::Lexical(TypedPathsFrom(), ".."));
     }
     return;
   }

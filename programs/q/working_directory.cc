@@ -37,8 +37,9 @@ std::string FormerPath() {
 
 }  // namespace
 
-bool FindStart(std::string& start, std::string& note) {
+bool FindStart(std::string& start, std::string& gone, std::string& note) {
   note.clear();
+  gone.clear();
   char* working = getcwd(nullptr, 0);
   if (working != nullptr) {
     start = RealDirectory(working);
@@ -70,6 +71,8 @@ bool FindStart(std::string& start, std::string& note) {
       start = RealDirectory(ancestor);
     }
     if (start.empty()) start = "/";
+    // The shell's name for it, which cd reads paths from.
+    if (pwd != nullptr && pwd[0] == '/' && (former.empty() || former == pwd)) gone = pwd;
   }
   if (chdir(start.c_str()) != 0) {
     note = "the working directory " + was + " is gone, and so is " + start;

@@ -418,7 +418,8 @@ TEST_F(Program, AListOnATerminalShowsEveryControlEscapedAndAPipeGetsTheBytes) {
 }
 
 // A working directory removed under the shell: q starts from the directory
-// made anew at its path, or else from its nearest ancestor, and says so.
+// made anew at its path, or else from its nearest ancestor, and says so;
+// typed paths are read from the path it had, as cd reads them.
 TEST_F(Program, AWorkingDirectoryThatIsGoneStartsFromWhatStandsNearest) {
   struct Case {
     const char* name;
@@ -431,7 +432,9 @@ TEST_F(Program, AWorkingDirectoryThatIsGoneStartsFromWhatStandsNearest) {
   const Case cases[] = {
       {"a path from the root", {"\\usr"}, false, false, "c/usr", "c/home/user"},
       {"a drive switch", {"d:"}, false, true, "d", "c/home/user"},
-      {"up from the nearest ancestor", {}, false, true, "c/home", "c/home/user"},
+      // Up one level is the parent that cd .. reaches, not the parent's.
+      {"up one level", {}, false, true, "c/home/user", "c/home/user"},
+      {"..", {".."}, false, true, "c/home/user", "c/home/user"},
       {"a search", {"appl"}, false, false, "c/usr/share/applications", "c/home/user"},
       {"made anew, named by the shell", {"."}, true, true, "c/home/user/gone", "c/home/user/gone"},
       {"made anew, the shell silent", {"."}, true, false, "c/home/user", "c/home/user"},
@@ -456,6 +459,28 @@ TEST_F(Program, AWorkingDirectoryThatIsGoneStartsFromWhatStandsNearest) {
     EXPECT_EQ(q.err().find('\n'), q.err().size() - 1) << q.err();
     rmdir(tree_.Path("c/home/user/gone").c_str());
   }
+}
+
+// A drive's root given through a link (as /home to /var/home): what q hands
+// over and lists keeps the root as given, as the shell names it, and what
+// lies beyond it is entered by its real names.
+TEST_F(Program, KeepsADriveRootAsItIsGiven) {
+  tree_.Add({'l', "clink", tree_.Path("c")});
+  const std::string drives = "C=" + tree_.Path("clink") + ";D=" + tree_.Path("d") + "/";
+  Launch launch = Q({"appl"});
+  launch.environment["Q_DRIVES"] = drives;
+  EXPECT_TRUE(Run(launch));
+  EXPECT_EQ(EndedIn(), tree_.Path("clink/usr/share/applications"));
+  launch = Q({"--list", "appl"});
+  launch.environment["Q_DRIVES"] = drives;
+  std::string out;
+  EXPECT_TRUE(Run(launch, &out));
+  EXPECT_EQ(out, tree_.Path("clink/usr/share/applications") + "\n");
+  // A root given with a trailing "/" is named without it.
+  launch = Q({"games"});
+  launch.environment["Q_DRIVES"] = drives;
+  EXPECT_TRUE(Run(launch));
+  EXPECT_EQ(EndedIn(), tree_.Path("d/games"));
 }
 
 TEST_F(Program, NeverFollowsALink) {

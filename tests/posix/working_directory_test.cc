@@ -50,15 +50,17 @@ TEST_F(WorkingDirectory, OneThatStandsIsTakenAsItsRealPathWithoutANote) {
   TempTree tree({{'d', "real"}, {'l', "link", "real"}});
   ASSERT_EQ(chdir(tree.Path("link").c_str()), 0);
   setenv("PWD", tree.Path("link").c_str(), 1);
-  std::string start, note;
-  ASSERT_TRUE(working_directory::FindStart(start, note));
+  std::string start, gone, note;
+  ASSERT_TRUE(working_directory::FindStart(start, gone, note));
   EXPECT_EQ(start, tree.Path("real"));
+  EXPECT_EQ(gone, "");
   EXPECT_EQ(note, "");
 }
 
 // The directory q was in, a/b/c, is removed (and with it, in some cases,
 // more of its ancestors) before q starts; the shell's $PWD may name it, or a
-// directory made anew at its path, or somewhere else altogether.
+// directory made anew at its path, or somewhere else altogether. Started
+// from an ancestor, typed paths are read from the path $PWD gave it.
 TEST_F(WorkingDirectory, OneThatIsGoneStartsFromWhatStandsNearestAndSaysSo) {
   const struct {
     const char* name;
@@ -67,13 +69,14 @@ TEST_F(WorkingDirectory, OneThatIsGoneStartsFromWhatStandsNearestAndSaysSo) {
     const char* pwd;  // relative to the tree; nullptr: no $PWD
     const char* start;
     const char* after;  // what the note says after "starting from START"
+    bool readFromIt;    // typed paths are read from a/b/c
   } cases[] = {
-      {"its parent stands", {"a/b/c"}, false, "a/b/c", "a/b", ""},
-      {"two levels gone", {"a/b/c", "a/b"}, false, "a/b/c", "a", ""},
-      {"all of it gone", {"a/b/c", "a/b", "a"}, false, nullptr, "", ""},
-      {"made anew, the shell names it", {"a/b/c"}, true, "a/b/c", "a/b/c", ", made anew"},
-      {"made anew, no $PWD", {"a/b/c"}, true, nullptr, "a/b", ""},
-      {"$PWD names another place", {"a/b/c"}, false, "other", "a/b", ""},
+      {"its parent stands", {"a/b/c"}, false, "a/b/c", "a/b", "", true},
+      {"two levels gone", {"a/b/c", "a/b"}, false, "a/b/c", "a", "", true},
+      {"all of it gone", {"a/b/c", "a/b", "a"}, false, nullptr, "", "", false},
+      {"made anew, the shell names it", {"a/b/c"}, true, "a/b/c", "a/b/c", ", made anew", false},
+      {"made anew, no $PWD", {"a/b/c"}, true, nullptr, "a/b", "", false},
+      {"$PWD names another place", {"a/b/c"}, false, "other", "a/b", "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,9 +95,10 @@ TEST_F(WorkingDirectory, OneThatIsGoneStartsFromWhatStandsNearestAndSaysSo) {
       unsetenv("PWD");
     }
     const std::string start = c.start[0] != 0 ? tree.Path(c.start) : tree.root();
-    std::string found, note;
-    ASSERT_TRUE(working_directory::FindStart(found, note));
+    std::string found, readFrom, note;
+    ASSERT_TRUE(working_directory::FindStart(found, readFrom, note));
     EXPECT_EQ(found, start);
+    EXPECT_EQ(readFrom, c.readFromIt ? gone : "");
     EXPECT_EQ(Here(), start);
     EXPECT_EQ(note, "the working directory " + gone + " is gone; starting from " + start + c.after);
     ASSERT_EQ(chdir("/"), 0);

@@ -166,6 +166,7 @@ bool HandOver() {
   const int drive = machine::CurrentDrive();
   std::string hostPath;
   if (!host_storage::HostPath(drive, machine::CurrentComponents(drive), hostPath)) hostPath.clear();
+  hostPath = host_storage::AsSpelled(hostPath);
   // A cancelled offer leaves the shell where it was.
   if (noted.any && noted.outcome == Outcome::kCancelled) hostPath.clear();
   if (!typedDestination.empty()) hostPath = typedDestination;
@@ -292,6 +293,7 @@ bool WriteOfferPrompt(const Text& path) {
   }
   std::string hostPath;
   if (!host_storage::HostPath(drive, dir, hostPath)) return false;
+  hostPath = host_storage::AsSpelled(hostPath);
   hostPath += hostPath == "/" && !dots.empty() ? dots.substr(1) : dots;
   if (match_list::Active()) {
     if (!match_list::Write(hostPath)) EndProgram();
@@ -363,7 +365,7 @@ std::string LinuxHelp() {
     std::string hostPath;
     if (host_storage::HostPath(drive, machine::CurrentComponents(drive), hostPath) &&
         hostPath != start.hostPath) {
-      match_list::Write(hostPath);
+      match_list::Write(host_storage::AsSpelled(hostPath));
     }
   }
   match_list::End();

@@ -149,6 +149,16 @@ class HostStorage {
     static const std::string kNone;
     return drive >= 1 && drive <= 26 ? roots_[drive - 1] : kNone;
   }
+  std::string Spelled(const std::string& hostPath) const {
+    std::vector<std::string> rest;
+    const int drive = Holding(hostPath, rest);
+    if (drive == 0) return hostPath;
+    const std::string& root = roots_[drive - 1];
+    const std::string& given = spelled_[drive - 1];
+    if (given == root) return hostPath;
+    return root == "/" ? (hostPath == "/" ? given : given + hostPath)
+                       : given + hostPath.substr(root.size());
+  }
   int Holding(const std::string& hostPath, std::vector<std::string>& rest) const;
   bool Present(int drive, const std::vector<std::string>& hostNames, storage::Components& out);
   int16_t Resolve(int drive, const storage::Components& dir, std::string& hostPath,
@@ -208,6 +218,7 @@ class HostStorage {
   bool WithinAnother(int drive) const;
 
   std::string roots_[26];
+  std::string spelled_[26];  // each root as the person gave it
   bool oneTree_ = false;    // the walk goes through the drives as one tree
   bool walkAsked_ = false;  // the next List is a walk's
   bool walkBegun_ = false;  // a walk has asked for a listing this run
@@ -241,11 +252,26 @@ std::vector<std::pair<char, std::string>> DefaultDrives() {
   free(real);
   struct stat st;
   if (root == "/" || stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {{'C', "/"}};
-  return {{'C', root}, {'D', "/"}};
+  return {{'C', home}, {'D', "/"}};
+}
+
+// A root as given, when it is an absolute path with no "." or ".." or
+// empty component (cd would name the same place by it); else `real`.
+std::string Spelling(const std::string& given, const std::string& real) {
+  std::string text = given;
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  if (text.empty() || text[0] != '/') return real;
+  const std::string padded = text + "/";
+  if (padded.find("//") != std::string::npos || padded.find("/./") != std::string::npos ||
+      padded.find("/../") != std::string::npos) {
+    return real;
+  }
+  return text;
 }
 
 bool HostStorage::Configure(const char* spec, std::string& error) {
   std::string roots[26];
+  std::string spelled[26];
   std::vector<std::pair<char, std::string>> entries;
   const std::string text = spec != nullptr ? spec : "";
   size_t start = 0;
@@ -282,8 +308,12 @@ bool HostStorage::Configure(const char* spec, std::string& error) {
       return false;
     }
     roots[letter - 'A'] = root;
+    spelled[letter - 'A'] = Spelling(given, root);
   }
-  for (int i = 0; i < 26; ++i) roots_[i] = roots[i];
+  for (int i = 0; i < 26; ++i) {
+    roots_[i] = roots[i];
+    spelled_[i] = spelled[i];
+  }
   // One look at the mount table, at start.
   if (!mountsRead_) {
     mountTable_ = system_mounts::MountTableOfThisProcess();
@@ -827,6 +857,8 @@ bool PresentChain(int drive, const std::vector<std::string>& hostNames,
 bool HostPath(int drive, const storage::Components& dir, std::string& hostPath) {
   return Storage().Resolve(drive, dir, hostPath) == 0;
 }
+
+std::string AsSpelled(const std::string& hostPath) { return Storage().Spelled(hostPath); }
 
 void ForgetListings() { Storage().Forget(); }
 

@@ -39,6 +39,11 @@ bool PresentChain(int drive, const std::vector<std::string>& hostNames,
 // The host path of a directory of a drive; false when it cannot be resolved.
 bool HostPath(int drive, const storage::Components& dir, std::string& hostPath);
 
+// A real host path as the person names it: below a drive's root, the root
+// as Q_DRIVES or $HOME spells it (a link such as /home to /var/home kept),
+// else as it is.
+std::string AsSpelled(const std::string& hostPath);
+
 // Whether the walk goes through the drives as one tree (nearest first): a
 // drive's root that it meets inside another drive is then listed as any
 // directory. Otherwise (DOS's order, the default) each drive is walked from
