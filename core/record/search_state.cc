@@ -44,6 +44,7 @@ void ResetSearchState() {
   state.deferLonger = false;
   state.entriesNameDrive = false;
   state.spellingSought = false;
+  state.walkHidden = false;
   state.levelEnd = 0;
   state.ancestorEntry = 0;
   for (uint16_t i = 0; i < kSearchSlots; ++i) state.rootSteps[i] = -1;

@@ -75,6 +75,7 @@ struct SearchState {
   bool deferLonger;      // matches that only begin with or contain the pattern wait
   bool entriesNameDrive; // the queue's entries begin with their drive
   bool spellingSought;   // no name near the pattern's spelling met yet
+  bool walkHidden;       // the walk enters hidden directories too, as farther than they stand
   int32_t levelEnd;      // the number of the last entry as far from the start as the one listed
   int32_t ancestorEntry; // the number of the entry that is the next ancestor, 0 none
   int16_t rootSteps[kSearchSlots];  // by drive: steps to its root, met at that distance; -1 not so

@@ -79,6 +79,13 @@ bool IsSubdirectory(int16_t attribute) {
   return (attribute & dos::kDirectory) != 0 && (attribute & keptOut) == 0;
 }
 
+// A hidden directory, which a walk that enters them queues without taking
+// it as a match.
+bool IsHiddenDirectory(int16_t attribute) {
+  return (attribute & dos::kDirectory) != 0 &&
+         (attribute & kKeptOut) == dos::kHidden;
+}
+
 bool IsDotName(const Text& name) {
   return (name.length == 1 && name.bytes[0] == '.') ||
          (name.length == 2 && name.bytes[0] == '.' && name.bytes[1] == '.');
@@ -100,12 +107,42 @@ bool IsWalkedChild() {
 // "." and ".." (below a root, and in a host directory posing as a drive's
 // root) would walk a directory again as its own child, so they are never
 // queued.
-// A hidden directory that a dotted name let the find show is matched, and
-// not walked.
+// A hidden directory (~/.cache, a project's .venv or .github) is walked as
+// though it stood kFartherSteps steps away instead of one, so that what it
+// holds comes after what lies in plain sight as near; a repository's own
+// records (.git) are never walked. Chosen on the bench home's intentions
+// (bench/HOME.md): at 4, q numpy or q site-packages from a Python project
+// finds its .venv's and q workflows its .github's, while q systemd from the
+// home goes to /etc/systemd (4 steps) and not ~/.config/systemd (2, which at
+// 3 tied and was met first). The entry
+// waits in the queue with one mark for each level it has still to wait,
+// and the platform is told of it when it is due.
+constexpr uint16_t kFartherSteps = 4;
+
+void QueueFarther() {
+  if (Equal(state.entryName, ".GIT")) return;
+  const Text& parent = state.dirQueue.front;
+  Text& entry = state.heldPath;
+  const uint32_t length = parent.length + 1u + state.entryName.length + (kFartherSteps - 1u);
+  if (length > kTextCapacity) return;  // too long to carry its marks: left out
+  Assign(entry, parent);
+  AppendByte(entry, '\\');
+  Append(entry, state.entryName);
+  for (uint16_t mark = 1; mark < kFartherSteps; ++mark) AppendByte(entry, kWaitMark);
+  if (AppendEntry(state.dirQueue, entry.bytes, entry.length, nullptr, 0, false)) {
+    ++state.queueLength;
+  }
+}
+
+// A hidden directory that a dotted name let the find show is matched; it is
+// walked only as a walk that enters hidden directories walks them.
 void RecordName() {
   ++state.nameCount;
   if (!state.queueNames || IsDotName(state.entryName) || IsWalkedChild()) return;
-  if (state.takeHidden && (state.attribute & dos::kHidden) != 0) return;
+  if ((state.attribute & dos::kHidden) != 0) {
+    if (state.walkHidden) QueueFarther();
+    return;
+  }
   const Text& parent = state.dirQueue.front;
   const Text& name = state.entryName;
   const bool kept =
@@ -435,6 +472,8 @@ void ScanDirectory() {
       } else if (state.spellingSought) {
         NoteSpelling();
       }
+      RecordName();
+    } else if (state.walkHidden && IsHiddenDirectory(state.attribute)) {
       RecordName();
     }
     FindNext();

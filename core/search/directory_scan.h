@@ -15,6 +15,8 @@
 // Freestanding.
 #pragma once
 
+#include <stdint.h>
+
 void ScanDirectory();
 
 // Whether `entryName` fits `pattern`: position by position when the pattern
@@ -38,3 +40,8 @@ bool TakeLaterMatches();
 // scan takes a match, a longer name waiting for the end of its distance.
 // True tells the walk to stop.
 bool ConsiderName();
+
+// A walk entry that ends with this byte waits a level in the queue for each
+// one it holds (a hidden directory, walked as farther than it stands); no
+// name a path carries holds it.
+constexpr uint8_t kWaitMark = 1;

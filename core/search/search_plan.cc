@@ -289,6 +289,19 @@ bool StepUp(const Text& ancestor) {
   return false;
 }
 
+// A waiting entry goes to the end of the queue, a level farther, one mark
+// fewer; without marks it is due, and the platform is told of it.
+void WaitALevel(const Text& waiting) {
+  Text& entry = state.heldPath;
+  Assign(entry, waiting);
+  --entry.length;
+  if (!AppendEntry(state.dirQueue, entry.bytes, entry.length, nullptr, 0, false)) return;
+  ++state.queueLength;
+  if (entry.bytes[entry.length - 1] == kWaitMark) return;
+  const uint16_t at = PathStart(entry.length);
+  PlaceQueued(EntryDrive(entry), entry.bytes + at, static_cast<uint16_t>(entry.length - at));
+}
+
 // From where the search stands, through the tree, nearest by steps first:
 // one breadth-first walk in which a directory's neighbours are its
 // subdirectories and, for the start and each ancestor, its parent; an
@@ -301,6 +314,7 @@ bool WalkOutward() {
   state.deferLonger = true;
   state.entriesNameDrive = true;
   state.takeHidden = NamesAHiddenDirectory();
+  state.walkHidden = HidesDottedNames();
   state.skipLength = 0;
   // A spelling is sought for a plain name of three characters or more:
   // one edit from a shorter one is nearly any name.
@@ -347,6 +361,11 @@ bool WalkOutward() {
     TakeEntry(state.dirQueue);
     const Text& walked = state.dirQueue.front;
     state.driveTable[kWalkSlot] = EntryDrive(walked);
+    if (walked.bytes[walked.length - 1] == kWaitMark) {
+      WaitALevel(walked);
+      extend = false;  // the texts are still the last listed entry's
+      continue;
+    }
     const bool ancestor = !state.belowOnly && entry == state.ancestorEntry;
     if (ancestor && walked.length < state.walkedSubtree.length) {
       state.skipStart = static_cast<uint16_t>(walked.length + 1);
@@ -369,6 +388,7 @@ bool WalkOutward() {
     if (ancestor) extend = false;  // StepUp wrote over the texts
   }
   state.takeHidden = false;
+  state.walkHidden = false;
   state.entriesNameDrive = false;
   state.spellingSought = false;
   return found || TakeLaterMatches() || ComponentDone();

@@ -54,7 +54,8 @@ void FindEntry() {
     AppendBytes(state.spec, state.mask.bytes + maskKept, state.mask.length - maskKept);
     AppendByte(state.spec, 0);
   }
-  state.attribute = state.takeHidden ? dos::kDirectory | dos::kHidden : dos::kDirectory;
+  state.attribute =
+      state.takeHidden || state.walkHidden ? dos::kDirectory | dos::kHidden : dos::kDirectory;
   DosFindCall(state.spec, state.attribute, state.entryName, state.op, state.result);
   // A find that succeeds writes the whole name field, its NUL included, so
   // the 13 blanks a failed find leaves are written only when one fails.

@@ -38,7 +38,7 @@ void ChangeDirectory(DriveNumber drive, const Text& path);
 }
 
 // The first subdirectory entry of `root` + `mask` (hidden ones too when
-// `takeHidden`), then the next one of the same listing: `entryName`,
+// `takeHidden` or `walkHidden`), then the next one of the same listing: `entryName`,
 // `attribute` and `result` (0 while an entry was found). A listing goes on
 // from where it stopped even when the current directory changed between.
 void FindFirst();

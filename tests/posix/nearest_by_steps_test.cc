@@ -40,6 +40,10 @@ const char* const kDirectories[] = {
     "home/u/src/api/internal/handlers",
     "home/u/src/ml/.venv",
     "home/u/src/ml/src/ml/models",
+    "home/u/src/ml/.venv/lib/numpy",
+    "home/u/src/ml/.venv/lib/site-packages",
+    "home/u/numpy",
+    "home/u/src/web/.git/objects",
 };
 
 std::vector<temp_tree::Node> Tree() {
@@ -86,6 +90,12 @@ const Case kCases[] = {
     {"ATypedDirectoryIsTheAnswerEverywhere", kHome, {"@/srv"}, "srv", "srv", 0, ""},
     {"AFileIsNoDirectory", "home/u/src/web", {"README.md"}, nullptr, nullptr, 1,
      "q: README.md: not a directory\n"},
+    {"AHiddenTreeIsWalked", "home/u/src/ml", {"site-packages"},
+     "home/u/src/ml/.venv/lib/site-packages", nullptr, 1, ""},
+    {"AHiddenTreeComesAfterOneInPlainSight", "home/u/src/ml", {"numpy"}, "home/u/numpy",
+     "home/u/numpy", 0, ""},
+    {"ARepositorysRecordsAreNeverWalked", "home/u/src/web", {"objects"}, nullptr, nullptr, 1,
+     "q: no directory found for objects\n"},
     {"BareQAtTheHomeGoesUpAsCdDoes", kHome, {}, "home", "home/u", 0, ""},
     {"ATypoNamesTheNearestSpelling", "home/u/src/api", {"hanlders"}, nullptr, nullptr, 1,
      "q: no directory found for hanlders\n"

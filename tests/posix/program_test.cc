@@ -1005,7 +1005,8 @@ TEST_F(Program, FoldsCasingsSoPlainLettersFindTheName) {
 // A name typed with its dot may name a hidden directory in the places
 // nearby (C is the home here); the walk still never enters one.
 // Typed with its dot, a hidden name is found wherever the walk lists, at its
-// own distance; the walk never enters a hidden directory.
+// own distance; the walk enters a hidden directory as farther than it
+// stands.
 TEST_F(Program, ADottedNameFindsAHiddenDirectoryAtItsDistance) {
   tree_.Add({'d', "c/home/user/.config"});
   tree_.Add({'d', "c/home/user/.config/inside"});
@@ -1022,8 +1023,8 @@ TEST_F(Program, ADottedNameFindsAHiddenDirectoryAtItsDistance) {
       {{".CONFIG"}, 0, "c/home/user/.config"},
       {{"config"}, 1, "d/games"},
       {{".deep"}, 0, "c/home/user/Documents/.deep"},
-      {{"inside"}, 1, "d/games"},
-      {{".within"}, 1, "d/games"},
+      {{"inside"}, 0, "c/home/user/.config/inside"},
+      {{".within"}, 0, "c/home/user/.config/.within"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));

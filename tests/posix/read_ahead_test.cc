@@ -30,6 +30,7 @@ constexpr const char* kNotReadingAhead = "0";
 struct Trees {
   std::vector<Node> nodes;
   size_t reachableAims = 0;  // what a walk that offers every AIM offers
+  size_t hiddenAims = 0;     // in hidden directories, which only the nearest walk enters
 };
 
 Trees WalkTrees() {
@@ -89,8 +90,9 @@ Trees WalkTrees() {
           trees.reachableAims += make('d', dir + "/aim" + number);
           break;
         case 2:
-          make('d', dir + "/.hid" + number);
-          make('d', dir + "/.hid" + number + "/aimhidden");
+          if (make('d', dir + "/.hid" + number)) {
+            trees.hiddenAims += make('d', dir + "/.hid" + number + "/aimhidden");
+          }
           break;
         case 3:
           trees.reachableAims += make('d', dir + "/aim back\\slash" + number);
@@ -166,7 +168,8 @@ size_t Depth(const std::string& path) {
 }
 
 // Steps from `from` to `to` (paths in the tree) up to their deepest common
-// directory and down.
+// directory and down, a step into a hidden directory counting 4, as the walk
+// counts it.
 size_t Steps(const std::string& from, const std::string& to) {
   auto names = [](const std::string& path) {
     std::vector<std::string> out;
@@ -185,7 +188,9 @@ size_t Steps(const std::string& from, const std::string& to) {
   const std::vector<std::string> b = names(to);
   size_t common = 0;
   while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
-  return a.size() + b.size() - 2 * common;
+  size_t steps = a.size() - common;
+  for (size_t i = common; i < b.size(); ++i) steps += b[i][0] == '.' ? 4 : 1;
+  return steps;
 }
 
 TEST_F(ReadAhead, TheWalkFindsTheSameWithAndWithoutReadingAhead) {
@@ -216,11 +221,12 @@ TEST_F(ReadAhead, TheWalkFindsTheSameWithAndWithoutReadingAhead) {
     }
   }
   // Nearest first from c/wide, by steps through the tree that holds both
-  // drives side by side: every AIM reached once, none farther than the one
-  // after it.
+  // drives side by side: every AIM reached once, those in hidden directories
+  // too, none farther than the one after it.
   const Outcome near = RunQ({"aim", "/a"}, kReadingAhead, everyAnswerC, "near");
   const std::vector<std::string> nearOffers = Offered(near.out, tree_);
-  EXPECT_EQ(nearOffers.size(), trees_.reachableAims);
+  EXPECT_GT(trees_.hiddenAims, 0u);
+  EXPECT_EQ(nearOffers.size(), trees_.reachableAims + trees_.hiddenAims);
   for (size_t i = 1; i < nearOffers.size(); ++i) {
     const std::string& before = nearOffers[i - 1];
     const std::string& after = nearOffers[i];
