@@ -79,7 +79,12 @@ function $__q_name -V __q_program -d 'Go to a directory named in full or in part
         set -g __q_signal $argv[1]
     end
     # fish keeps no OLDPWD; an inherited one would name the wrong place.
-    Q_CWD_FILE=$file Q_OLDPWD=$dirprev[-1] OLDPWD=$dirprev[-1] $__q_program $argv
+    set -lx Q_CWD_FILE $file
+    set -lx Q_OLDPWD $dirprev[-1]
+    set -lx OLDPWD $dirprev[-1]
+    # Run as its own text, so that a job it becomes (Ctrl-Z) shows as the
+    # program and the arguments typed, each quoted back.
+    eval (string escape -- $__q_program $argv)
     set -l result $status
     functions -e __q_hold_signal
     # Stopped (Ctrl-Z), the walk is a job and fish goes on at once: the file

@@ -266,7 +266,8 @@ typed_ahead_wildcard_runs_quoted
 
 # Ctrl-Z during a walk, then fg: the walk goes on, and the move it makes
 # lasts, made before the prompt after the job (the mark of fg's own line
-# comes before it); bash shows the job as the call typed.
+# comes before it); bash shows the job as the call typed, fish as the
+# program and the arguments typed.
 stopped_walk_moves_after_fg() {
   typed='qw box, Ctrl-Z, fg' start=c/start
   type_line "cd -- '$tree/$start'"
@@ -280,8 +281,11 @@ stopped_walk_moves_after_fg() {
   [[ -e $Q_TEST_STARTED ]] || { fail "qw never started; saw $(printf %q "$seen")"; return; }
   printf '\x1a' >&"$to_shell"
   wait_for_mark || { fail "no prompt after Ctrl-Z; saw $(printf %q "$seen")"; return; }
-  [[ $shell != bash || $seen =~ Stopped\ +qw\ box ]] ||
-    fail "the job is not shown as qw box: $(printf %q "$seen")"
+  type_line jobs
+  case $shell in
+    bash) [[ $seen =~ Stopped\ +qw\ box ]] ;;
+    fish) [[ $seen =~ stopped[[:space:]][^$'\r\n']*/waiting_q\ box ]] ;;
+  esac || fail "the job is not shown as typed: $(printf %q "$seen")"
   : >"$Q_TEST_TYPED"
   type_line fg
   type_line true
