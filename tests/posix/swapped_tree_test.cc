@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,6 +113,54 @@ class SwappedTree : public testing::Test {
 };
 
 TEST_F(SwappedTree, NoWalkWithoutReadAheadListsOrEntersWhatALinkLeadsTo) { Walks("0"); }
+
+// What q found, swapped for a link between its finding and its end: the
+// hand-off, which the shell's cd will look up again, is checked from the
+// drive's root as q's end writes it, and names nothing when its path no
+// longer leads to what was found. q waits at the gate (slow_directories.cc,
+// the directory named "gate") while the test swaps c/sub for the link.
+TEST_F(SwappedTree, AHandOffWhosePathWasSwappedForALinkStaysWhereItWas) {
+  tree_.Add({'d', "c/sub"});
+  tree_.Add({'d', "c/sub/gate"});
+  tree_.Add({'d', "outside/sub"});
+  tree_.Add({'d', "outside/sub/gate"});
+  tree_.Add({'l', "parking/sub", tree_.Path("outside/sub")});
+  const std::string fifo = tree_.Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "swapped at the end" : "left as it was");
+    Launch launch = Q({"sub", "gate"}, "0");
+    launch.environment["Q_CWD_FILE"] = HandOffFile();
+    launch.environment["LD_PRELOAD"] = Q_SLOW_DIRECTORIES;
+    launch.environment["SLOW_DIRECTORIES_GATE"] = fifo;
+    launch.environment["SLOW_DIRECTORIES_MS"] = "0";
+    QProcess q(launch);
+    const bool waited = q.WaitAtGate(fifo);
+    if (swapped) {
+      ASSERT_EQ(renameat2(AT_FDCWD, tree_.Path("c/sub").c_str(), AT_FDCWD,
+                          tree_.Path("parking/sub").c_str(), RENAME_EXCHANGE),
+                0);
+    }
+    q.OpenGate();
+    const q_process::Ending ending = q.Wait();
+    EXPECT_TRUE(waited) << "q never opened what it hands over";
+    const auto handOff = q_process::ReadHandOff(tree_.Path("hand-off"));
+    ASSERT_TRUE(handOff.has_value());
+    EXPECT_TRUE(ending.exited);
+    if (swapped) {
+      EXPECT_EQ(ending.code, 1);
+      EXPECT_EQ(handOff->hostPath, "");
+      EXPECT_EQ(q.err(), "q: " + tree_.Path("c/sub/gate") + " changed while q looked; staying here\n");
+      ASSERT_EQ(renameat2(AT_FDCWD, tree_.Path("c/sub").c_str(), AT_FDCWD,
+                          tree_.Path("parking/sub").c_str(), RENAME_EXCHANGE),
+                0);
+    } else {
+      EXPECT_EQ(ending.code, 0);
+      EXPECT_EQ(handOff->hostPath, tree_.Path("c/sub/gate"));
+      EXPECT_EQ(q.err(), "");
+    }
+  }
+}
 
 TEST_F(SwappedTree, NoWalkWithReadAheadListsOrEntersWhatALinkLeadsTo) { Walks("4"); }
 

@@ -169,23 +169,11 @@ bool IsExpected(const struct stat& st, const Identity& expected) {
   return expected.device != 0 && static_cast<uint64_t>(st.st_dev) != expected.device;
 }
 
-int Cache::Open(const std::string& path, bool pass) {
-  // The nearest holder: a directory held, else a link followed or the root
-  // below which it lies. A directory held is not its own holder: what
-  // stands at its path now is read, not the directory that stood there
-  // once. A link followed is, as it was followed once for all.
-  int anchor = -1;
-  size_t anchorLength = 0;
-  Held* used = nullptr;
-  for (Held& held : held_) {
-    if (held.path.size() >= anchorLength && held.path.size() < path.size() &&
-        Holds(held.path, path)) {
-      anchor = held.fd;
-      anchorLength = held.path.size();
-      used = &held;
-    }
-  }
-  if (used != nullptr) used->used = ++clock_;
+namespace {
+
+// Opens `path` from the nearest of `anchor` (at `anchorLength` bytes of the
+// path, -1 for none), the links followed and the roots that holds it.
+int OpenFromNearest(const std::string& path, bool pass, int anchor, size_t anchorLength) {
   std::unique_lock<std::mutex> lock(followedMutex, std::defer_lock);
   if (anyFollowed.load(std::memory_order_relaxed)) {
     lock.lock();
@@ -211,6 +199,39 @@ int Cache::Open(const std::string& path, bool pass) {
   }
   // Opened with the lock held: a link followed stays open meanwhile.
   return OpenBelow(anchor, Below(std::string_view(path).substr(0, anchorLength), path), pass);
+}
+
+}  // namespace
+
+// The nearest holder: a directory held, else a link followed or the root
+// below which it lies. A directory held is not its own holder: what stands
+// at its path now is read, not the directory that stood there once. A link
+// followed is, as it was followed once for all.
+int Cache::Open(const std::string& path, bool pass) {
+  int anchor = -1;
+  size_t anchorLength = 0;
+  Held* used = nullptr;
+  for (Held& held : held_) {
+    if (held.path.size() >= anchorLength && held.path.size() < path.size() &&
+        Holds(held.path, path)) {
+      anchor = held.fd;
+      anchorLength = held.path.size();
+      used = &held;
+    }
+  }
+  if (used != nullptr) used->used = ++clock_;
+  return OpenFromNearest(path, pass, anchor, anchorLength);
+}
+
+// From the root, not from a directory held: a held one stays what was
+// listed even when its name has since been given to another.
+bool StillNames(const std::string& path, const Identity& expected) {
+  const int fd = OpenFromNearest(path, true, -1, 0);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool same = fstat(fd, &st) == 0 && IsExpected(st, expected);
+  close(fd);
+  return same;
 }
 
 bool Cache::Follow(const std::string& path, const Identity& expected) {

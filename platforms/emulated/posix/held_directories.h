@@ -47,6 +47,11 @@ void UseOpenat2(bool use);
 // Whether the directory whose fstat is `st` is the one `expected` describes.
 bool IsExpected(const struct stat& st, const Identity& expected);
 
+// Whether `path` still leads, from its drive's root (or a link followed)
+// and through no other link, to the directory `expected` describes: what a
+// listing saw is what the path names now.
+bool StillNames(const std::string& path, const Identity& expected);
+
 // The directories one reader holds open, a few, the most recently used kept:
 // a walk's next directory is most often a child of one read a moment ago,
 // and is then opened by its one name from that one's descriptor.

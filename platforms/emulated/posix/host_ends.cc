@@ -166,6 +166,18 @@ bool HandOver() {
   const int drive = machine::CurrentDrive();
   std::string hostPath;
   if (!host_storage::HostPath(drive, machine::CurrentComponents(drive), hostPath)) hostPath.clear();
+  // The shell will look the path up again: it must still name what q
+  // found, through no link that someone put on it since. If not, the shell
+  // stays, and the run ends as a miss with a line that says why.
+  if (!hostPath.empty() && hostPath != start.hostPath && typedDestination.empty() &&
+      !host_storage::StillThere(drive, machine::CurrentComponents(drive))) {
+    if (!noted.any) {
+      noted.any = true;
+      noted.outcome = Outcome::kNotFound;
+      noted.line = host_storage::AsSpelled(hostPath) + " changed while q looked; staying here";
+    }
+    hostPath.clear();
+  }
   hostPath = host_storage::AsSpelled(hostPath);
   // A cancelled offer leaves the shell where it was.
   if (noted.any && noted.outcome == Outcome::kCancelled) hostPath.clear();

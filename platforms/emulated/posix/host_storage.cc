@@ -860,6 +860,13 @@ bool HostPath(int drive, const storage::Components& dir, std::string& hostPath) 
 
 std::string AsSpelled(const std::string& hostPath) { return Storage().Spelled(hostPath); }
 
+bool StillThere(int drive, const storage::Components& dir) {
+  std::string hostPath;
+  held_directories::Identity identity;
+  if (Storage().Resolve(drive, dir, hostPath, nullptr, &identity) != 0) return false;
+  return held_directories::StillNames(hostPath, identity);
+}
+
 void ForgetListings() { Storage().Forget(); }
 
 void WalkAsOneTree(bool on) { Storage().WalkAsOneTree(on); }

@@ -44,6 +44,12 @@ bool HostPath(int drive, const storage::Components& dir, std::string& hostPath);
 // else as it is.
 std::string AsSpelled(const std::string& hostPath);
 
+// Whether the host path of a directory, as HostPath gives it, opened afresh
+// from its drive's root through no link but those on the person's way,
+// still leads to the directory that its parent's listing saw: false when
+// someone changed the tree since q read it.
+bool StillThere(int drive, const storage::Components& dir);
+
 // Whether the walk goes through the drives as one tree (nearest first): a
 // drive's root that it meets inside another drive is then listed as any
 // directory. Otherwise (DOS's order, the default) each drive is walked from
