@@ -33,7 +33,19 @@ struct Report {
   int value;
 };
 
+// A q that has already ended (it may, before its input is written, on a
+// loaded machine) has closed its end: the write fails, and must not end the
+// test with SIGPIPE. Only this process ignores it, and only meanwhile; the
+// children made before keep their own disposition.
 void WriteAll(int fd, std::string_view bytes) {
+  struct sigaction ignore = {}, before = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &before);
+  struct Restore {
+    struct sigaction& action;
+    ~Restore() { sigaction(SIGPIPE, &action, nullptr); }
+  } restore{before};
   while (!bytes.empty()) {
     const ssize_t wrote = write(fd, bytes.data(), bytes.size());
     if (wrote < 0 && errno == EINTR) continue;
