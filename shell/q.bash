@@ -171,7 +171,7 @@ __q_complete() {
       *) printf -v reply '%q' "$path" ;;
     esac
     COMPREPLY+=("$reply")
-  done < <(Q_PROGRESS=0 "$program" --list -0 --max "$max" \
+  done < <(Q_PROGRESS=0 "$program" --list -0 --spelling --max "$max" \
     --time-limit "${Q_COMPLETE_MS:-200}" -- "${before[@]}" "$word" </dev/null 2>/dev/null)
   # Several paths share no more than their beginning, which would replace
   # the word typed; an empty one beside them keeps the word until one is

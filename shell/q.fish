@@ -217,7 +217,7 @@ function __q_tab
     string match -qr '^[0-9]{1,5}$' -- "$LINES"; and test $LINES -gt 2; and set max (math $LINES - 2)
     set -l ms 200
     set -q Q_COMPLETE_MS; and set ms $Q_COMPLETE_MS
-    set -l found (Q_PROGRESS=0 $program --list -0 --max $max --time-limit $ms -- $words $plain </dev/null 2>/dev/null | string split0)
+    set -l found (Q_PROGRESS=0 $program --list -0 --spelling --max $max --time-limit $ms -- $words $plain </dev/null 2>/dev/null | string split0)
     set -q found[1]; or return
     set -g __q_menu_token (string escape -- $found[1])
     # A later component's path stands for the components before it too:

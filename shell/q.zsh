@@ -164,7 +164,7 @@ __q_complete() {
   fi
   (( max >= 1 )) || max=1
   local -a paths
-  paths=("${(@0)$(Q_PROGRESS=0 $program --list -0 --max $max \
+  paths=("${(@0)$(Q_PROGRESS=0 $program --list -0 --spelling --max $max \
     --time-limit ${Q_COMPLETE_MS:-200} -- $before $word </dev/null 2>/dev/null)}")
   paths=(${paths:#})
   (( $#paths )) || return 1

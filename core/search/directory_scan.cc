@@ -139,7 +139,7 @@ void QueueFarther() {
 void RecordName() {
   ++state.nameCount;
   if (!state.queueNames || IsDotName(state.entryName) || IsWalkedChild()) return;
-  if ((state.attribute & dos::kHidden) != 0) {
+  if (NearestFirst() && (state.attribute & dos::kHidden) != 0) {
     if (state.walkHidden) QueueFarther();
     return;
   }
@@ -469,11 +469,11 @@ void ScanDirectory() {
         } else if (TakeMatch()) {
           return;
         }
-      } else if (state.spellingSought) {
+      } else if (NearestFirst() && state.spellingSought) {
         NoteSpelling();
       }
       RecordName();
-    } else if (state.walkHidden && IsHiddenDirectory(state.attribute)) {
+    } else if (NearestFirst() && state.walkHidden && IsHiddenDirectory(state.attribute)) {
       RecordName();
     }
     FindNext();

@@ -55,7 +55,8 @@ void FindEntry() {
     AppendByte(state.spec, 0);
   }
   state.attribute =
-      state.takeHidden || state.walkHidden ? dos::kDirectory | dos::kHidden : dos::kDirectory;
+      state.takeHidden || (NearestFirst() && state.walkHidden) ? dos::kDirectory | dos::kHidden
+                                                               : dos::kDirectory;
   DosFindCall(state.spec, state.attribute, state.entryName, state.op, state.result);
   // A find that succeeds writes the whole name field, its NUL included, so
   // the 13 blanks a failed find leaves are written only when one fails.

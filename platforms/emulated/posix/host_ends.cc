@@ -372,6 +372,11 @@ std::string LinuxHelp() {
 // Where /A offers nothing and enters one directory instead (several
 // components, which it cannot offer), that directory is the list.
 [[noreturn]] void EndListing() {
+  // Tab's completion of a word that nothing begins with: the nearest
+  // spelling the walk met, as a miss names it.
+  if (match_list::Written() == 0 && match_list::WantsSpelling() && !nearSpelling.empty()) {
+    match_list::Write(nearSpelling);
+  }
   if (match_list::Written() == 0 && !noted.any) {
     const int drive = machine::CurrentDrive();
     std::string hostPath;

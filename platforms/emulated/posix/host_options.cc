@@ -26,6 +26,10 @@ bool ReadListOption(const std::vector<std::string>& arguments, size_t& i, Listin
     listing.nulls = true;
     return true;
   }
+  if (argument == "--spelling") {
+    listing.spelling = true;
+    return true;
+  }
   for (const std::string name : {"--max", "--time-limit"}) {
     std::string value;
     bool given = true;
@@ -105,7 +109,7 @@ Request Read(const std::vector<std::string>& arguments) {
     request.error = listError;
   } else if (listed && request.action == Action::kRun) {
     request.action = Action::kUsage;
-    request.error = "-0, --max and --time-limit go with --list";
+    request.error = "-0, --max, --time-limit and --spelling go with --list";
   } else if (request.action == Action::kList && request.operands.empty()) {
     request.action = Action::kUsage;
     request.error = "--list needs a pattern: q --list doc";

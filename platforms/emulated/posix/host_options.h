@@ -28,6 +28,7 @@ struct Listing {
   bool nulls = false;     // -0, --null: a NUL after each path, not a line end
   uint64_t most = 0;      // --max N: stop after N paths; 0 for no limit
   int64_t withinMs = -1;  // --time-limit MS: stop walking after MS milliseconds; -1 none
+  bool spelling = false;  // --spelling: with no match, the nearest spelling (for Tab)
 };
 
 struct Request {

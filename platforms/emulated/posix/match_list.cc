@@ -70,6 +70,8 @@ bool Write(std::string_view hostPath) {
 
 uint64_t Written() { return written; }
 
+bool WantsSpelling() { return asked.spelling; }
+
 bool TimeIsUp() { return asked.withinMs >= 0 && Now() >= deadline; }
 
 namespace {

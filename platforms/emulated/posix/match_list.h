@@ -32,6 +32,9 @@ bool Write(std::string_view hostPath);
 // The paths written so far.
 uint64_t Written();
 
+// True when --spelling asked for the nearest spelling should nothing match.
+bool WantsSpelling();
+
 // True once the time limit has passed.
 bool TimeIsUp();
 
