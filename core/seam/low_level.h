@@ -1,5 +1,31 @@
 // The seam: the low-level calls that every platform provides.
 //
+// Q is one portable core over three platforms. From the top of each build
+// down (docs/DESIGN.md tells more):
+//
+//   programs/q/                q: start-up and main, where it starts, the shell
+//                              files it prints
+//   programs/simulated/        the tests' program: runs the core on the machine
+//   programs/dos/              Q.COM's entry and start-up
+//   core/driver/               RunCommand: tail, fast paths, split, banner,
+//                              components, help
+//   core/search/               the scan of one directory and the name rule
+//                              (directory_scan); where to look, in which order
+//                              (search_plan)
+//   core/services/             GetCurrentDirectory, ChangeDirectory, FindFirst,
+//                              FindNext, WriteLine, the fatal report
+//   core/record/               SearchState, the one record of the run
+//   core/seam/                 this header, and the walk's queue
+//   core/text/                 counted byte strings and pooled tables of them
+//   platforms/dos/             Q.COM: interrupts, ends, traps, the .COM layout
+//   platforms/emulated/        a DOS machine written once over a storage
+//   platforms/emulated/memory/ in-memory storage and scripted console (tests)
+//   platforms/emulated/posix/  host directories as drives, the terminal, the
+//                              read-ahead, the live count, the ends and hand-off
+//
+// Each layer calls only those below it, and an include runs down them too;
+// the platform's code never calls the core back.
+//
 // The portable services (DirService, FindEntry, WriteLine) and the driver call
 // these and nothing else of the platform. Each platform folder under platforms/
 // implements all of them, and a build links exactly one platform, so the
