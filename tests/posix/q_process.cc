@@ -226,6 +226,19 @@ QProcess::QProcess(const Launch& launch) {
     terminalName_ = name != nullptr ? name : "";
     initialSettings_ = SttyOf(terminalName_);
     WriteAll(master_, launch.typedBefore);
+    // The line discipline takes what the master writes a moment later, on a
+    // kernel worker, and reads a CR as the mode is then: typed before q
+    // made the terminal raw means taken before q starts. In a canonical
+    // mode a line ended shows as input waiting on the slave once taken;
+    // keys with no line end read the same in either mode.
+    const bool crEndsLine = (initial_.c_iflag & ICRNL) && !(initial_.c_iflag & IGNCR);
+    const bool lineEnded = launch.typedBefore.find('\n') != std::string::npos ||
+                           (crEndsLine && launch.typedBefore.find('\r') != std::string::npos);
+    if ((initial_.c_lflag & ICANON) && lineEnded) {
+      struct pollfd taken = {slave, POLLIN, 0};
+      while (poll(&taken, 1, 10000) < 0 && errno == EINTR) {
+      }
+    }
     // Read through a copy, which is closed once nobody holds the other side;
     // the master itself stays open, so the terminal's mode can still be read.
     screen_fd_ = fcntl(master_, F_DUPFD_CLOEXEC, 0);
