@@ -253,20 +253,9 @@ int32_t NextRootBeyond(int32_t steps) {
   return least;
 }
 
-// Makes dirPrefix E + "\" and mask E + "\????????.???" for the entry E just
-// taken. With `extend`, the texts hold those of the entry taken before,
-// whose first frontKept bytes E shares: only what follows them is written
-// again, and the find's path may keep as much.
-void SetWalkTexts(const Text& entry, bool extend) {
-  const uint16_t kept = extend ? state.dirQueue.frontKept : 0;
-  state.dirPrefix.length = kept;
-  AppendBytes(state.dirPrefix, entry.bytes + kept, entry.length - kept);
-  AppendByte(state.dirPrefix, '\\');
-  state.mask.length = kept;
-  AppendBytes(state.mask, entry.bytes + kept, entry.length - kept);
-  Append(state.mask, "\\????????.???");
-  state.specKept = kept;
-}
+// The walk's texts for an entry are made as any walk's (SetEntryTexts),
+// from the empty root its entries need, since they name their drive.
+void SetEntryTexts(const Text& entry, bool extend);
 
 // The ancestor just listed, `ancestor` (an entry), steps up: its parent is a
 // match at the next distance, and is queued to be listed without it. A
@@ -376,7 +365,7 @@ bool WalkOutward() {
     const uint16_t at = PathStart(walked.length);
     WalkListing(state.driveTable[kWalkSlot], walked.bytes + at,
                 static_cast<uint16_t>(walked.length - at));
-    SetWalkTexts(walked, extend);
+    SetEntryTexts(walked, extend);
     extend = true;
     state.found = false;
     ScanDirectory();
