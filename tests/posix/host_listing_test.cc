@@ -5,6 +5,7 @@
 // holds, never through a link: every listing is of the directory its path
 // names, or of none.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -121,6 +122,39 @@ TEST(HostListing, EachDirectoryReadAfterAnotherIsTheOneItsPathNames) {
     }
   }
   held_directories::UseOpenat2(true);
+}
+
+// A breadth-first walk reads a whole level of directories before it reads
+// the first one's subdirectories: each of those is still opened by its one
+// name from its parent's descriptor, so it is the subdirectory of the
+// directory that was listed, even where another now stands at the parent's
+// path (a lookup by path would read that one's).
+TEST(HostListing, ASubdirectoryIsOpenedFromItsParentListedALevelBefore) {
+  std::vector<temp_tree::Node> nodes = {{'d', "new"}, {'d', "new/x"}, {'d', "new/x/decoy"}};
+  constexpr int kParents = 40;
+  for (int i = 0; i < kParents; ++i) {
+    const std::string parent = "p" + std::to_string(10 + i);
+    nodes.push_back({'d', parent});
+    nodes.push_back({'d', parent + "/x"});
+    nodes.push_back({'d', parent + "/x/listed"});
+  }
+  temp_tree::TempTree tree(nodes);
+  held_directories::SetRoots({tree.root()});
+  host_listing::Reader reader;
+  host_listing::SystemPoints none;
+  host_listing::Listing listing;
+  for (int i = 0; i < kParents; ++i) {
+    ASSERT_EQ(reader.Read(tree.Path("p" + std::to_string(10 + i)), none, listing), 0);
+  }
+  ASSERT_EQ(rename(tree.Path("p10").c_str(), tree.Path("moved").c_str()), 0);
+  ASSERT_EQ(rename(tree.Path("new").c_str(), tree.Path("p10").c_str()), 0);
+  for (const int i : {0, kParents - 1}) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(reader.Read(tree.Path("p" + std::to_string(10 + i) + "/x"), none, listing), 0);
+    ASSERT_EQ(listing.items.size(), 1u);
+    EXPECT_EQ(listing.Presented(listing.items[0]), "LISTED");
+  }
+  held_directories::SetRoots({});
 }
 
 // A directory listed, then moved away and another put in its place: a

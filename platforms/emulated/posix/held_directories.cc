@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -87,6 +88,31 @@ int OneNameAtATime(int anchor, std::string_view relative, int lastFlags) {
   }
 }
 
+// Descriptors a cache may hold: the machine's thread's many, as the open
+// limit allows once raised (half of it left to the rest of the program and
+// the read-ahead threads' caches), each read-ahead thread's a few.
+constexpr size_t kMostHeld = 4096;
+constexpr size_t kFewHeld = 16;
+std::atomic<size_t> manyHeld{kFewHeld};
+
+// How far into what it holds a cache looks for a holder above a directory
+// whose parent it does not hold.
+constexpr size_t kLookedAt = 8;
+
+void RaiseOpenLimit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const rlim_t wanted = kMostHeld * 2;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+    struct rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max == RLIM_INFINITY || limit.rlim_max > wanted ? wanted : limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  const size_t budget =
+      limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > wanted ? wanted : static_cast<size_t>(limit.rlim_cur);
+  manyHeld.store(budget / 2 > kFewHeld ? budget / 2 : kFewHeld);
+}
+
 }  // namespace
 
 void SetRoots(const std::vector<std::string>& paths) {
@@ -98,7 +124,10 @@ void SetRoots(const std::vector<std::string>& paths) {
     followed.clear();
     anyFollowed.store(false);
   }
-  if (slashFd < 0) slashFd = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (slashFd < 0) {
+    RaiseOpenLimit();
+    slashFd = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
   for (const std::string& path : paths) {
     // A root is the person's own choice, made real when it was read: taken
     // as it stands now, once.
@@ -201,25 +230,48 @@ int OpenFromNearest(const std::string& path, bool pass, int anchor, size_t ancho
   return OpenBelow(anchor, Below(std::string_view(path).substr(0, anchorLength), path), pass);
 }
 
+// Whether `path` is a link followed or lies below one: it is then opened
+// from that link, the way the person took.
+bool BelowAFollowedLink(const std::string& path) {
+  if (!anyFollowed.load(std::memory_order_relaxed)) return false;
+  std::lock_guard<std::mutex> lock(followedMutex);
+  for (const Root& link : followed) {
+    if (Holds(link.path, path)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-// The nearest holder: a directory held, else a link followed or the root
-// below which it lies. A directory held is not its own holder: what stands
-// at its path now is read, not the directory that stood there once. A link
-// followed is, as it was followed once for all.
+Cache::Cache(bool many) : many_(many) {}
+
+// The parent, held: the walk has opened the children of every directory
+// held before it, which are closed. Else the nearest holder: one of the
+// first few held, else a link followed or the root below which it lies. A
+// directory held is not its own holder: what stands at its path now is read,
+// not the directory that stood there once. A link followed is, as it was
+// followed once for all.
 int Cache::Open(const std::string& path, bool pass) {
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash + 1 < path.size() && !BelowAFollowedLink(path)) {
+    const auto found = numberOf_.find(std::string_view(path.data(), slash == 0 ? 1 : slash));
+    if (found != numberOf_.end()) {
+      const uint64_t number = found->second;
+      while (firstNumber_ < number) DropFront();
+      return OpenBelow(held_.front().fd, std::string_view(path).substr(slash + 1), pass);
+    }
+  }
   int anchor = -1;
   size_t anchorLength = 0;
-  Held* used = nullptr;
-  for (Held& held : held_) {
+  const size_t looked = held_.size() < kLookedAt ? held_.size() : kLookedAt;
+  for (size_t i = 0; i < looked; ++i) {
+    const Held& held = held_[i];
     if (held.path.size() >= anchorLength && held.path.size() < path.size() &&
         Holds(held.path, path)) {
       anchor = held.fd;
       anchorLength = held.path.size();
-      used = &held;
     }
   }
-  if (used != nullptr) used->used = ++clock_;
   return OpenFromNearest(path, pass, anchor, anchorLength);
 }
 
@@ -254,36 +306,36 @@ bool Cache::Follow(const std::string& path, const Identity& expected) {
 }
 
 void Cache::Keep(const std::string& path, int fd) {
-  for (Held& held : held_) {
-    if (held.path == path) {
-      close(held.fd);
-      held.fd = fd;
-      held.used = ++clock_;
-      return;
-    }
-  }
-  if (held_.size() < kHeld) {
-    try {
-      held_.push_back(Held{path, fd, ++clock_});
-    } catch (...) {
-      close(fd);
-      throw;
-    }
+  // The limit is known once the roots are set, which may be after the
+  // cache is made.
+  if (held_.size() >= (many_ ? manyHeld.load(std::memory_order_relaxed) : kFewHeld) ||
+      numberOf_.count(path) != 0) {
+    // Past the limit, or read again: the one held first is opened from.
+    close(fd);
     return;
   }
-  Held* oldest = &held_[0];
-  for (Held& held : held_) {
-    if (held.used < oldest->used) oldest = &held;
+  try {
+    held_.push_back(Held{path, fd});
+    numberOf_.emplace(held_.back().path, firstNumber_ + held_.size() - 1);
+  } catch (...) {
+    if (!held_.empty() && held_.back().fd == fd) held_.pop_back();
+    close(fd);
+    throw;
   }
-  oldest->path = path;
-  close(oldest->fd);
-  oldest->fd = fd;
-  oldest->used = ++clock_;
+}
+
+void Cache::DropFront() {
+  numberOf_.erase(held_.front().path);
+  close(held_.front().fd);
+  held_.pop_front();
+  ++firstNumber_;
 }
 
 void Cache::Clear() {
   for (const Held& held : held_) close(held.fd);
+  numberOf_.clear();
   held_.clear();
+  firstNumber_ = 0;
 }
 
 }  // namespace held_directories

@@ -12,8 +12,10 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace held_directories {
@@ -27,7 +29,8 @@ struct Identity {
 
 // Opens each drive root (absolute real paths), closing those held before,
 // and forgets every link followed; a path below none of them is opened
-// from "/".
+// from "/". The first call also raises the process's limit of open
+// descriptors towards its hard limit, as a walk holds many (see Cache).
 void SetRoots(const std::vector<std::string>& roots);
 
 // A link that the person's own way goes through (a name typed or matched,
@@ -52,12 +55,17 @@ bool IsExpected(const struct stat& st, const Identity& expected);
 // listing saw is what the path names now.
 bool StillNames(const std::string& path, const Identity& expected);
 
-// The directories one reader holds open, a few, the most recently used kept:
-// a walk's next directory is most often a child of one read a moment ago,
-// and is then opened by its one name from that one's descriptor.
+// The directories one reader holds open, in the order it read them. A
+// breadth-first walk opens the subdirectories of the directories it listed
+// in the order it listed them, a level later: so each directory kept is held
+// until the walk opens a child of one read after it, and each child is
+// opened by its one name from its parent's descriptor. At most a number are
+// held (many by the reader of the machine's thread, a few by each of the
+// read-ahead threads'); past that a directory is opened from the nearest one
+// held above it, a link followed or a root.
 class Cache {
  public:
-  Cache() = default;
+  explicit Cache(bool many = true);
   ~Cache() { Clear(); }
   Cache(const Cache&) = delete;
   Cache& operator=(const Cache&) = delete;
@@ -70,8 +78,8 @@ class Cache {
   // its end) and keeps it as followed; false when it leads to another
   // directory now, or to none.
   bool Follow(const std::string& path, const Identity& expected);
-  // Keeps `fd`, the directory at `path` just read, as one to open from;
-  // the cache closes it in time.
+  // Keeps `fd`, the directory at `path` just read, as one to open its
+  // subdirectories from; the cache closes it in time.
   void Keep(const std::string& path, int fd);
   void Clear();
 
@@ -79,11 +87,13 @@ class Cache {
   struct Held {
     std::string path;
     int fd = -1;
-    uint64_t used = 0;
   };
-  static constexpr size_t kHeld = 16;
-  std::vector<Held> held_;
-  uint64_t clock_ = 0;
+  void DropFront();
+  std::deque<Held> held_;
+  // Where each one held stands: its number, counted from the first ever kept.
+  std::unordered_map<std::string_view, uint64_t> numberOf_;
+  uint64_t firstNumber_ = 0;  // of held_.front()
+  bool many_;
 };
 
 }  // namespace held_directories

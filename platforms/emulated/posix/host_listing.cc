@@ -242,7 +242,7 @@ bool SystemPoints::Is(std::string_view dir, std::string_view name) const {
   return std::find(points_.begin(), points_.end(), path) != points_.end();
 }
 
-Reader::Reader() : buffer_(new char[kReadBytes]) {}
+Reader::Reader(bool holdsMany) : held_(holdsMany), buffer_(new char[kReadBytes]) {}
 
 Reader::~Reader() = default;
 
@@ -279,8 +279,15 @@ int16_t Reader::Read(const std::string& hostPath, const SystemPoints& system, Li
     }
     listing.device = static_cast<uint64_t>(st.st_dev);
   }
+  // Only a directory with subdirectories is opened from.
+  bool parent = false;
+  for (const Raw& entry : raw_) parent |= entry.directory && !entry.link;
 #ifdef __linux__
-  held_.Keep(hostPath, fd);
+  if (parent) {
+    held_.Keep(hostPath, fd);
+  } else {
+    close(fd);
+  }
 #else
   close(fd);
 #endif

@@ -95,7 +95,9 @@ class SystemPoints {
 
 class Reader {
  public:
-  Reader();
+  // `holdsMany`: the reader of a walk's own thread, which holds many
+  // directories open to open their subdirectories from (held_directories.h).
+  explicit Reader(bool holdsMany = true);
   ~Reader();
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;

@@ -473,7 +473,7 @@ void Walk::Work() {
   // none stops reading ahead before it claims anything.
   std::optional<host_listing::Reader> made;
   try {
-    made.emplace();
+    made.emplace(false);
   } catch (const std::bad_alloc&) {
     std::unique_lock<std::mutex> lock(mutex_);
     starved_ = true;
