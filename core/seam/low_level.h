@@ -48,6 +48,14 @@ void DosDirCall(int16_t& op, int16_t& drive, Text& path, int16_t& result);
 // find next costs it less than a trip through the core).
 void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, int16_t& result);
 
+// Whether the finds that follow must deliver the entries "." and "..": the
+// core tells it before it searches for a component, false when the
+// component's pattern fits neither and a walk could only pass over them
+// (they are never walked). Told false, a platform may pass over them inside
+// its find call as it passes over plain files (Q.COM does: a third of the
+// entries a walk lists are these two); told true, it delivers them.
+void DotEntriesWanted(bool wanted);
+
 // The walk has queued directory `name` (`nameLength` bytes) of the directory
 // `parent` (`parentLength` bytes: names joined by "\", none for the root) of
 // `drive`: it lists it after every directory queued before it and before

@@ -340,6 +340,15 @@ bool MatchName() {
   return FitsFromTheStart();
 }
 
+bool PatternFitsADotName() {
+  Assign(state.entryName, ".");
+  bool fits = MatchName();
+  Assign(state.entryName, "..");
+  fits = MatchName() || fits;
+  Clear(state.entryName);
+  return fits;
+}
+
 bool TakeMatch() {
   Assign(state.path, state.dirPrefix);
   Append(state.path, state.entryName);

@@ -3,7 +3,7 @@
 //
 // Before ScanDirectory the caller sets root, mask, dirPrefix and driveIndex
 // and clears found. Afterwards nameCount tells how many subdirectories the
-// scan saw ("." and ".." counted), and found whether the component was
+// scan saw ("." and ".." counted where the find delivered them), and found whether the component was
 // entered in multi-component mode. With queueNames set, every subdirectory
 // seen but "." and ".." is queued for the walk as it is seen, below the walk's
 // entry dirQueue.front (at the top when that is empty), and the platform is
@@ -22,6 +22,11 @@ void ScanDirectory();
 // Whether `entryName` fits `pattern`: position by position when the pattern
 // holds "?", anywhere when `anywhere` is set, otherwise as a prefix.
 bool MatchName();
+
+// Whether `pattern` fits "." or ".." as MatchName holds them (`..??` fits
+// both): when it fits neither, a scan could only pass over them. Leaves
+// `entryName` empty.
+bool PatternFitsADotName();
 
 // Acts on the matching `entryName`: enters it and ends, enters it and sets
 // found, offers it, or passes over it. True tells the scan to stop.

@@ -125,6 +125,9 @@ void SetQuickLookMask() {
 void SearchComponent() {
   state.deferLonger = false;
   state.walkDropped = false;
+  // Searching nearest first, a dot name may be a near spelling of the
+  // pattern: the finds deliver them there whatever the pattern.
+  DotEntriesWanted(NearestFirst() || PatternFitsADotName());
   if (NearestFirst()) {
     WalkOutward();
     return;

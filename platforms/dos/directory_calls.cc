@@ -45,6 +45,16 @@ void CopyNameField(uint8_t* to, const uint8_t* from) {
   to[12] = from[12];
 }
 
+// What the core last told DotEntriesWanted; until it tells, they are delivered.
+bool dotEntriesWanted = true;
+
+// "." or "..", as the find area's name field holds them (NUL after the dots):
+// a directory whose name merely begins with a dot (a host directory mounted
+// as a drive can show one) is no dot entry.
+bool IsDotEntry(const uint8_t* name) {
+  return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
 // The trap as a vector, segment in the high word: the same for the whole run.
 uint32_t trapVector;
 
@@ -108,6 +118,8 @@ void DosDirCall(int16_t& op, int16_t& drive, Text& path, int16_t& result) {
   RemoveTrap();
 }
 
+void DotEntriesWanted(bool wanted) { dotEntriesWanted = wanted; }
+
 // DOS reads nothing ahead.
 void DirectoryQueued(int16_t, const uint8_t*, uint16_t, const uint8_t*, uint16_t) {}
 
@@ -143,8 +155,11 @@ void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, i
   // caller of a find takes: it is passed over here, for the few instructions
   // of a find next, rather than carried through the core's services and scan
   // at a hundred or more (the benchmark's disk holds 3,546 files beside its
-  // 2,000 directories).
-  while (!failed && criticalCode == 0 && (findArea[kAttributeOffset] & dos::kDirectory) == 0) {
+  // 2,000 directories). So are "." and ".." when the core has no use for
+  // them: below a root they are two of every directory's entries.
+  while (!failed && criticalCode == 0 &&
+         ((findArea[kAttributeOffset] & dos::kDirectory) == 0 ||
+          (!dotEntriesWanted && IsDotEntry(findArea + kNameOffset)))) {
     failed = dos::FindNext(error);
   }
   result = ResultOf(failed, error);

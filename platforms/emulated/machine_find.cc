@@ -164,6 +164,10 @@ void DirectoryQueued(int16_t drive, const uint8_t* parent, uint16_t parentLength
                       std::string_view(reinterpret_cast<const char*>(name), nameLength));
 }
 
+// The machine lists "." and ".." whatever the core wants, as DOS's own
+// find does.
+void DotEntriesWanted(bool) {}
+
 void PlaceQueued(int16_t drive, const uint8_t* path, uint16_t length) {
   storage::WalkQueuedPlace(drive, std::string_view(reinterpret_cast<const char*>(path), length));
 }
