@@ -16,9 +16,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/seam/dos_codes.h"
+
 namespace storage {
 
 using Components = std::vector<std::string>;
+
+// "X:\" of drive 1..26, where every DOS path of the drive begins.
+inline std::string DriveRoot(int drive) { return {dos::DriveLetter(static_cast<int16_t>(drive)), ':', '\\'}; }
 
 // An entry's name is the storage's own bytes, valid until the next List: a
 // walk's names are then copied once, into the find's name field, instead of

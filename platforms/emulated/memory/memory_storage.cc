@@ -82,7 +82,7 @@ bool Parse(std::string_view path, int& drive, storage::Components& dir) {
 }
 
 std::string DosPath(int drive, const storage::Components& dir) {
-  std::string path{static_cast<char>('A' + drive - 1), ':', '\\'};
+  std::string path = storage::DriveRoot(drive);
   for (size_t i = 0; i < dir.size(); ++i) {
     if (i > 0) path += '\\';
     path += dir[i];
@@ -205,7 +205,7 @@ int16_t ListVouched(int, std::vector<Entry>& entries) {
 }
 
 void WalkQueued(int drive, std::string_view parent, std::string_view name) {
-  std::string path{static_cast<char>('A' + drive - 1), ':', '\\'};
+  std::string path = storage::DriveRoot(drive);
   path.append(parent);
   if (!parent.empty()) path.push_back('\\');
   path.append(name);
@@ -213,7 +213,7 @@ void WalkQueued(int drive, std::string_view parent, std::string_view name) {
 }
 
 void WalkQueuedPlace(int drive, std::string_view path) {
-  std::string whole{static_cast<char>('A' + drive - 1), ':', '\\'};
+  std::string whole = storage::DriveRoot(drive);
   whole.append(path);
   memory_storage::queued.push_back(std::move(whole));
 }

@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "core/seam/low_level.h"
+#include "platforms/emulated/storage.h"
 
 namespace scripted_console {
 namespace {
@@ -186,7 +187,7 @@ bool WriteOfferPrompt(const Text&) { return false; }
 bool HidesDottedNames() { return false; }
 
 void WalkListing(int16_t drive, const uint8_t* directory, uint16_t length) {
-  std::string path = std::string(1, static_cast<char>('A' + drive - 1)) + ":\\";
+  std::string path = storage::DriveRoot(drive);
   path.append(reinterpret_cast<const char*>(directory), length);
   console.walkListings.push_back(path);
 }

@@ -39,7 +39,7 @@ void TellPerson(const std::string& line) {
 }
 
 std::string DriveRootText(int drive) {
-  return std::string(1, static_cast<char>('A' + drive - 1)) + ":\\";
+  return storage::DriveRoot(drive);
 }
 
 }  // namespace host_ends

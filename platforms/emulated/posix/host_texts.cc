@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "core/seam/dos_codes.h"
 #include "core/seam/switch_words.h"
 #include "host_names.h"
 
@@ -81,7 +82,7 @@ std::string DriveDirsText(const std::vector<DriveDir>& dirs) {
   std::string text;
   for (const DriveDir& dir : dirs) {
     if (!text.empty()) text.push_back(';');
-    text.push_back(static_cast<char>('A' + dir.drive - 1));
+    text.push_back(dos::DriveLetter(static_cast<int16_t>(dir.drive)));
     text += ":\\";
     for (char c : dir.path) {
       if (c == ';') {

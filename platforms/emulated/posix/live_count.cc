@@ -17,6 +17,7 @@
 
 #include "host_storage.h"
 #include "host_texts.h"
+#include "core/seam/dos_codes.h"
 #include "core/seam/low_level.h"
 
 namespace live_count {
@@ -74,7 +75,7 @@ void Draw(int16_t drive, const uint8_t* directory, uint16_t length) {
   if (!host_storage::HostPath(drive, dir, hostPath)) hostPath.clear();
   const std::string line =
       "\r" +
-      host_texts::WalkLine(static_cast<char>('A' + drive - 1), hostPath, walked,
+      host_texts::WalkLine(dos::DriveLetter(static_cast<int16_t>(drive)), hostPath, walked,
                            TerminalColumns()) +
       "\x1b[K";
   // Marked shown before it is written, so that a signal that comes during
