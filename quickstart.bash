@@ -48,8 +48,8 @@ __q_quickstart() {
   printf -v quoted '%q' "$program"
   if [[ ${BASH_SOURCE[0]} != "$0" ]]; then
     eval "$("$program" --init bash)" || return
-    echo "quickstart: the function q is loaded in this shell: try q emu (the clone's"
-    echo "  platforms/emulated), then q - to come back"
+    echo "quickstart: the function q is loaded in this shell: try q doc (the clone's"
+    echo "  docs), then q - to come back"
   else
     echo "To try it before installing, load the function q into the running shell:"
     echo "  bash: eval \"\$($quoted --init bash)\""
