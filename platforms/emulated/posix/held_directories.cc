@@ -99,6 +99,10 @@ std::atomic<size_t> manyHeld{kFewHeld};
 // whose parent it does not hold.
 constexpr size_t kLookedAt = 8;
 
+// How many of the first held are compared with a parent before it is
+// looked up by its path.
+constexpr size_t kFrontLooked = 2;
+
 void RaiseOpenLimit() {
   struct rlimit limit;
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
@@ -254,7 +258,17 @@ Cache::Cache(bool many) : many_(many) {}
 int Cache::Open(const std::string& path, bool pass) {
   const size_t slash = path.rfind('/');
   if (slash != std::string::npos && slash + 1 < path.size() && !BelowAFollowedLink(path)) {
-    const auto found = numberOf_.find(std::string_view(path.data(), slash == 0 ? 1 : slash));
+    const std::string_view parent(path.data(), slash == 0 ? 1 : slash);
+    // In a breadth-first walk the parent is nearly always the first held,
+    // or the next once the first's children are all open: two comparisons
+    // where the lookup hashed the whole path for every directory.
+    for (size_t i = 0; i < held_.size() && i < kFrontLooked; ++i) {
+      if (held_[i].path == parent) {
+        while (i-- > 0) DropFront();
+        return OpenBelow(held_.front().fd, std::string_view(path).substr(slash + 1), pass);
+      }
+    }
+    const auto found = numberOf_.find(parent);
     if (found != numberOf_.end()) {
       const uint64_t number = found->second;
       while (firstNumber_ < number) DropFront();
@@ -308,15 +322,18 @@ bool Cache::Follow(const std::string& path, const Identity& expected) {
 void Cache::Keep(const std::string& path, int fd) {
   // The limit is known once the roots are set, which may be after the
   // cache is made.
-  if (held_.size() >= (many_ ? manyHeld.load(std::memory_order_relaxed) : kFewHeld) ||
-      numberOf_.count(path) != 0) {
-    // Past the limit, or read again: the one held first is opened from.
+  if (held_.size() >= (many_ ? manyHeld.load(std::memory_order_relaxed) : kFewHeld)) {
+    // Past the limit: the one held first is opened from.
     close(fd);
     return;
   }
   try {
     held_.push_back(Held{path, fd});
-    numberOf_.emplace(held_.back().path, firstNumber_ + held_.size() - 1);
+    if (!numberOf_.emplace(held_.back().path, firstNumber_ + held_.size() - 1).second) {
+      // Read again: the one held first is opened from.
+      held_.pop_back();
+      close(fd);
+    }
   } catch (...) {
     if (!held_.empty() && held_.back().fd == fd) held_.pop_back();
     close(fd);
