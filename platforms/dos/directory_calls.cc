@@ -16,44 +16,25 @@ extern "C" {
 uint32_t savedHandler;           // the interrupt 24h vector in force when the call began (segment high)
 volatile uint16_t criticalCode;  // 0, or the code that the trap was handed
 uint8_t findArea[43];            // the transfer area of find first and find next
+bool dotEntriesWanted = true;    // what the core last told DotEntriesWanted
 void CriticalErrorTrap();
+// find_next.S: the find next, or what follows a find first that DOS ended
+// without carry (the trap in force), to the next subdirectory or the end;
+// the result as ResultOf gives it, and the trap removed.
+[[gnu::regparm(3)]] int16_t FindNextDirectory(Text& entryName, int16_t& attribute);
+[[gnu::regparm(3)]] int16_t FindFirstDirectory(Text& entryName, int16_t& attribute);
 }
 
 namespace {
 
 constexpr uint8_t kCriticalErrorVector = 0x24;
 constexpr uint16_t kBadFunction = 1;  // DOS's "invalid function" for a code no caller passes
-constexpr uint16_t kNameOffset = 30;
-constexpr uint16_t kNameBytes = 13;
-constexpr uint16_t kAttributeOffset = 21;
 
 // The vector is swapped in the interrupt table itself, as DOS's own get and
 // set vector calls do, one double word each way: a walk swaps it twice for
 // every entry, and a DOS call each time was a third of the calls it made.
 constexpr uint16_t kVectorTable = 0x0000;
 constexpr uint16_t kCriticalErrorEntry = kCriticalErrorVector * 4;
-
-using UnalignedWord = uint32_t __attribute__((may_alias, aligned(1)));
-
-void CopyNameField(uint8_t* to, const uint8_t* from) {
-  static_assert(kNameBytes == 13, "the name field is 13 bytes");
-  auto* words = reinterpret_cast<UnalignedWord*>(to);
-  const auto* source = reinterpret_cast<const UnalignedWord*>(from);
-  words[0] = source[0];
-  words[1] = source[1];
-  words[2] = source[2];
-  to[12] = from[12];
-}
-
-// What the core last told DotEntriesWanted; until it tells, they are delivered.
-bool dotEntriesWanted = true;
-
-// "." or "..", as the find area's name field holds them (NUL after the dots):
-// a directory whose name merely begins with a dot (a host directory mounted
-// as a drive can show one) is no dot entry.
-bool IsDotEntry(const uint8_t* name) {
-  return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
-}
 
 // The trap as a vector, segment in the high word: the same for the whole run.
 uint32_t trapVector;
@@ -133,42 +114,36 @@ int32_t StepsToRoot(int16_t, const Text&, int16_t) { return -1; }
 void WalkListing(int16_t, const uint8_t*, uint16_t) {}
 
 void DosFindCall(Text& spec, int16_t& attribute, Text& entryName, int16_t& op, int16_t& result) {
+  // A find next, and what follows a find first that DOS ended well, run for
+  // every entry of a walk: find_next.S makes them, passing over plain files
+  // and volume labels (no caller of a find takes them: a find next each,
+  // rather than a trip through the core's services and scan at a hundred
+  // instructions or more) and "." and ".." when the core has no use for them
+  // (below a root, two of every directory's entries).
+  if (op == 2) {
+    // No transfer area is set: find next continues in the one that the last
+    // find first filled, whatever ran in between.
+    result = FindNextDirectory(entryName, attribute);
+    return;
+  }
   InstallTrap();
   bool failed = true;
   uint16_t error = kBadFunction;
   // Set disk transfer area raises no critical error, so one clearing serves
   // the request that follows it.
   criticalCode = 0;
-  if (op == 2) {
-    // No transfer area is set: find next continues in the one that the last
-    // find first filled, whatever ran in between.
-    failed = dos::FindNext(error);
-  } else if (op == 1) {
+  if (op == 1) {
     dos::SetTransferArea(findArea);
     if (dos::RefusedFind(spec.bytes, spec.length, findArea)) {
       error = dos::kPathNotFound;
     } else {
       failed = dos::FindFirst(spec.bytes, static_cast<uint16_t>(attribute), error);
+      if (!failed) {
+        result = FindFirstDirectory(entryName, attribute);
+        return;
+      }
     }
   }
-  // A plain file or a volume label is no subdirectory, which is all that a
-  // caller of a find takes: it is passed over here, for the few instructions
-  // of a find next, rather than carried through the core's services and scan
-  // at a hundred or more (the benchmark's disk holds 3,546 files beside its
-  // 2,000 directories). So are "." and ".." when the core has no use for
-  // them: below a root they are two of every directory's entries.
-  while (!failed && criticalCode == 0 &&
-         ((findArea[kAttributeOffset] & dos::kDirectory) == 0 ||
-          (!dotEntriesWanted && IsDotEntry(findArea + kNameOffset)))) {
-    failed = dos::FindNext(error);
-  }
   result = ResultOf(failed, error);
-  if (result == 0) {
-    // Three double words and a byte: a string move would cost DOSBox a cycle
-    // a byte, and this runs for every entry of a walk.
-    CopyNameField(entryName.bytes, findArea + kNameOffset);
-    entryName.length = kNameBytes;
-    attribute = findArea[kAttributeOffset];
-  }
   RemoveTrap();
 }
