@@ -394,6 +394,37 @@ TEST(HostStorage, AWalkOpensEachDirectoryOnceAndLooksUpWithoutListing) {
   EXPECT_EQ(host_storage::DirectoriesOpened() - before, walk.size());
 }
 
+// A match is acted on at the end of its level, after the walk has listed
+// other directories: the wide directory it was found in is not read again.
+TEST(HostStorage, AMatchInAWideDirectoryIsLookedUpWithoutListingItAgain) {
+  TempTree tree({{'d', "a"}, {'d', "b"}, {'d', "b/c"}});
+  for (int i = 0; i < 4200; ++i) {
+    char name[16];
+    snprintf(name, sizeof name, "a/d%04d", i);
+    tree.Add({'d', name});
+  }
+  UseDrives("C=" + tree.root());
+  const std::vector<Components> walk = {{}, {"A"}, {"B"}};
+  for (const Components& dir : walk) {
+    std::vector<storage::Entry> entries;
+    ASSERT_EQ(storage::List(kC, dir, entries), 0);
+    std::string path;
+    for (const std::string& name : dir) path += (path.empty() ? "" : "\\") + name;
+    for (const storage::Entry& entry : entries) {
+      if ((entry.attribute & 16) != 0) storage::WalkQueued(kC, path, entry.name);
+    }
+  }
+  std::string presented;
+  bool directory = false;
+  // A name no place the walk knows holds: the root is read, and kept.
+  ASSERT_EQ(storage::Lookup(kC, {}, "NONE", presented, directory), kPathNotFound);
+  const uint64_t before = host_storage::DirectoriesOpened();
+  ASSERT_EQ(storage::Lookup(kC, {"A"}, "d4199", presented, directory), 0);
+  EXPECT_EQ(presented, "D4199");
+  EXPECT_TRUE(directory);
+  EXPECT_EQ(host_storage::DirectoriesOpened() - before, 0u);
+}
+
 TEST(HostStorage, DrivesComeFromTheirSetting) {
   TempTree tree({{'d', "c"}, {'d', "d"}, {'f', "file"}});
   struct Case {

@@ -49,6 +49,9 @@ constexpr int16_t kAccessDenied = dos::ErrorResult(dos::kAccessDenied);
 constexpr int16_t kInvalidDrive = dos::ErrorResult(dos::kInvalidDrive);
 
 constexpr size_t kListingsKept = 64;
+// A walk's listing of at least this many entries is kept aside when the
+// next replaces it (see KeepWide).
+constexpr size_t kWideListing = 4096;
 
 inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -198,6 +201,7 @@ class HostStorage {
 
  private:
   const Listing& Cached(const std::string& hostPath);
+  void KeepWide();
   int16_t Listed(int drive, bool belowRoot, std::vector<storage::Entry>& out);
   bool FromPlace(const Place& place, const Listing* listing, int drive,
                  const storage::Components& dir, std::string_view typed, std::string& presented,
@@ -233,6 +237,8 @@ class HostStorage {
   read_ahead::Walk walk_;
   Place last_;  // the last directory listed, and its listing
   Listing lastListing_;
+  std::string wideHost_;  // the last wide listing kept aside, and where it is
+  Listing wideListing_;
   uint64_t listingsMade_ = 0;  // number of lastListing_
   size_t queuedFrom_ = 0;      // where in lastListing_ the next queued name is looked for
   bool recording_ = false;
@@ -355,6 +361,7 @@ int HostStorage::Holding(const std::string& hostPath, std::vector<std::string>& 
 }
 
 const Listing& HostStorage::Cached(const std::string& hostPath) {
+  if (!wideHost_.empty() && hostPath == wideHost_) return wideListing_;
   auto found = byPath_.find(hostPath);
   if (found != byPath_.end()) {
     listings_.splice(listings_.begin(), listings_, found->second);
@@ -368,6 +375,16 @@ const Listing& HostStorage::Cached(const std::string& hostPath) {
     listings_.pop_back();
   }
   return listings_.front().second;
+}
+
+// A match is taken at the end of its level, when the walk has listed other
+// directories since its parent: where that parent is wide, reading and
+// sorting it again took as long as the walk to it. The last wide listing
+// stays, in place of the one before, whose buffers the next listing reuses.
+void HostStorage::KeepWide() {
+  if (lastListing_.items.size() < kWideListing || last_.host.empty()) return;
+  std::swap(wideListing_, lastListing_);
+  wideHost_ = last_.host;
 }
 
 // Answers a lookup from a known place: a name on the place's own path, or,
@@ -519,8 +536,10 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
     return kInvalidDrive;
   }
   if (dir.empty() && walkAsked_ && walk_.Expect(drive, std::string_view())) {
+    KeepWide();
     walk_.Take(reader_, lastListing_, last_);
   } else if (dir.empty()) {
+    KeepWide();
     reader_.Read(root, system_, lastListing_);
     last_.drive = drive;
     last_.presented.clear();
@@ -530,6 +549,7 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
     last_.identity = held_directories::Identity();
     walk_.Begin(drive);
   } else if (vouched || walk_.Expect(drive, dir)) {
+    KeepWide();
     walk_.Take(reader_, lastListing_, last_);
   } else {
     std::string hostPath;
@@ -540,6 +560,7 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
       out.clear();
       return code;
     }
+    KeepWide();
     // A walk lists no link it did not start in, followed once or not.
     if (walkAsked_ && !OnTheWay(drive, dir, dir.size())) {
       walk_.ReadForWalk(reader_, hostPath, lastListing_, &identity);
@@ -567,6 +588,7 @@ int16_t HostStorage::ListVouched(int drive, std::vector<storage::Entry>& out) {
     out.clear();
     return kPathNotFound;
   }
+  KeepWide();
   walk_.Take(reader_, lastListing_, last_);
   return Listed(drive, true, out);
 }
@@ -788,6 +810,8 @@ void HostStorage::Forget() {
   chains_.clear();
   last_ = Place();
   lastListing_.Clear();
+  wideHost_.clear();
+  wideListing_.Clear();
   reader_.Forget();
 }
 
