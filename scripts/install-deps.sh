@@ -9,6 +9,7 @@ packages=(
   bash zsh fish shellcheck groff-base         # the shell functions, their checks, the man page
   dpkg-dev file lintian util-linux            # packaging test, setpriv for dropping root
   libutf8proc-dev                             # names matched as text on the host
+  libgit2-dev                                 # what a git work tree ignores, on the host
   clang libclang-rt-dev                       # the sanitized builds and the fuzz targets
 )
 missing=()

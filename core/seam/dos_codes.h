@@ -16,6 +16,10 @@ constexpr uint8_t kSystem = 4;
 constexpr uint8_t kVolumeLabel = 8;
 constexpr uint8_t kDirectory = 16;
 constexpr uint8_t kArchive = 32;
+// A bit DOS leaves unused, which only the host sets: a directory of a
+// generated tree (one a work tree ignores, or a cache), which a walk
+// nearest first takes as farther than it stands.
+constexpr uint8_t kGenerated = 64;
 
 // Error codes of a failed call (AL with the carry set).
 constexpr uint8_t kInvalidFunction = 1;

@@ -118,17 +118,31 @@ bool IsWalkedChild() {
 // waits in the queue with one mark for each level it has still to wait,
 // and the platform is told of it when it is due.
 constexpr uint16_t kFartherSteps = 4;
+// Each step into and inside a generated tree (what the work tree ignores,
+// a cache) counts so many: q dist, q build and q types from a monorepo's
+// top go to its packages' and not to node_modules/, q java in a Gradle
+// project to src/main/java and not build/classes/java, while what only such
+// a tree holds (target/debug/deps, vendor/) is still found. Chosen on the
+// bench home's intentions (bench/HOME.md, docs/HOST.md).
+constexpr uint16_t kGeneratedSteps = 2;
 
-void QueueFarther() {
+// A directory of a generated tree, which a walk nearest first meets only
+// once it is due, as farther than it stands.
+bool CountsFarther() {
+  return NearestFirst() && state.walkHidden && (state.attribute & dos::kGenerated) != 0 &&
+         (state.attribute & dos::kHidden) == 0;
+}
+
+void QueueFarther(uint16_t steps, uint8_t mark) {
   if (Equal(state.entryName, ".GIT")) return;
   const Text& parent = state.dirQueue.front;
   Text& entry = state.heldPath;
-  const uint32_t length = parent.length + 1u + state.entryName.length + (kFartherSteps - 1u);
+  const uint32_t length = parent.length + 1u + state.entryName.length + (steps - 1u);
   if (length > kTextCapacity) return;  // too long to carry its marks: left out
   Assign(entry, parent);
   AppendByte(entry, '\\');
   Append(entry, state.entryName);
-  for (uint16_t mark = 1; mark < kFartherSteps; ++mark) AppendByte(entry, kWaitMark);
+  for (uint16_t at = 1; at < steps; ++at) AppendByte(entry, mark);
   if (AppendEntry(state.dirQueue, entry.bytes, entry.length, nullptr, 0, false)) {
     ++state.queueLength;
   }
@@ -140,7 +154,11 @@ void RecordName() {
   ++state.nameCount;
   if (!state.queueNames || IsDotName(state.entryName) || IsWalkedChild()) return;
   if (NearestFirst() && (state.attribute & dos::kHidden) != 0) {
-    if (state.walkHidden) QueueFarther();
+    if (state.walkHidden) QueueFarther(kFartherSteps, kWaitMark);
+    return;
+  }
+  if (CountsFarther()) {
+    QueueFarther(kGeneratedSteps, kGeneratedMark);
     return;
   }
   const Text& parent = state.dirQueue.front;
@@ -180,7 +198,7 @@ void TakeLongerMatches() {
   while (state.result == 0 && seen < state.nameCount) {
     if (IsSubdirectory(state.attribute)) {
       ++seen;
-      if (MatchName() && !IsExactName() && TakeMatch()) return;
+      if (!CountsFarther() && MatchName() && !IsExactName() && TakeMatch()) return;
     }
     FindNext();
   }
@@ -463,7 +481,9 @@ void ScanDirectory() {
   FindFirst();
   state.nameCount = 0;
   while (state.result == 0) {
-    if (IsSubdirectory(state.attribute)) {
+    if (CountsFarther()) {
+      RecordName();  // matched once it is due
+    } else if (IsSubdirectory(state.attribute)) {
       if (MatchName()) {
         if (!exactFirstKnown) {
           exactFirst = ExactNameFirst();

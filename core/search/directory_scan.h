@@ -50,3 +50,7 @@ bool ConsiderName();
 // one it holds (a hidden directory, walked as farther than it stands); no
 // name a path carries holds it.
 constexpr uint8_t kWaitMark = 1;
+// The same for a directory of a generated tree, which is a match only once
+// it is due.
+constexpr uint8_t kGeneratedMark = 2;
+inline bool IsWaitMark(uint8_t byte) { return byte == kWaitMark || byte == kGeneratedMark; }

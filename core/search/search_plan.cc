@@ -282,16 +282,24 @@ bool StepUp(const Text& ancestor) {
 }
 
 // A waiting entry goes to the end of the queue, a level farther, one mark
-// fewer; without marks it is due, and the platform is told of it.
-void WaitALevel(const Text& waiting) {
+// fewer; without marks it is due, and the platform is told of it. A due
+// directory of a generated tree is a match at the distance it is due at:
+// true when it was taken.
+bool WaitALevel(const Text& waiting) {
   Text& entry = state.heldPath;
   Assign(entry, waiting);
-  --entry.length;
-  if (!AppendEntry(state.dirQueue, entry.bytes, entry.length, nullptr, 0, false)) return;
+  const uint8_t mark = entry.bytes[--entry.length];
+  if (!AppendEntry(state.dirQueue, entry.bytes, entry.length, nullptr, 0, false)) return false;
   ++state.queueLength;
-  if (entry.bytes[entry.length - 1] == kWaitMark) return;
+  if (IsWaitMark(entry.bytes[entry.length - 1])) return false;
   const uint16_t at = PathStart(entry.length);
   PlaceQueued(EntryDrive(entry), entry.bytes + at, static_cast<uint16_t>(entry.length - at));
+  if (mark != kGeneratedMark) return false;
+  uint16_t name = entry.length;
+  while (name > 2 && entry.bytes[name - 1] != '\\') --name;
+  AssignBytes(state.dirPrefix, entry.bytes, name);
+  AssignBytes(state.entryName, entry.bytes + name, static_cast<uint16_t>(entry.length - name));
+  return ConsiderName();
 }
 
 // From where the search stands, through the tree, nearest by steps first:
@@ -353,9 +361,12 @@ bool WalkOutward() {
     TakeEntry(state.dirQueue);
     const Text& walked = state.dirQueue.front;
     state.driveTable[kWalkSlot] = EntryDrive(walked);
-    if (walked.bytes[walked.length - 1] == kWaitMark) {
-      WaitALevel(walked);
+    if (IsWaitMark(walked.bytes[walked.length - 1])) {
       extend = false;  // the texts are still the last listed entry's
+      if (WaitALevel(walked) || ComponentDone()) {
+        found = true;
+        break;
+      }
       continue;
     }
     const bool ancestor = !state.belowOnly && entry == state.ancestorEntry;

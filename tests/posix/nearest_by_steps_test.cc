@@ -5,7 +5,10 @@
 // answer.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <ostream>
+#include <stdexcept>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,6 +47,23 @@ const char* const kDirectories[] = {
     "home/u/src/ml/.venv/lib/site-packages",
     "home/u/numpy",
     "home/u/src/web/.git/objects",
+    // A monorepo whose work tree ignores node_modules/ (a build as deep as
+    // its packages' with only the first step counted farther), a cache
+    // tagged as one, and a tree outside any work tree whose .gitignore is
+    // no one's.
+    "home/u/src/mono/node_modules/x/build",
+    "home/u/src/mono/packages/app/out/build",
+    "home/u/work/cache/x/assets",
+    "home/u/work/site/a/assets",
+    "home/u/plain/node_modules/x/dist",
+    "home/u/plain/packages/app/dist",
+};
+
+// Files written with what they hold.
+const char* const kFiles[][2] = {
+    {"home/u/src/mono/.gitignore", "node_modules/\n"},
+    {"home/u/work/cache/CACHEDIR.TAG", "Signature: 8a477f597d28d172789f06886806bc55\n"},
+    {"home/u/plain/.gitignore", "node_modules/\n"},
 };
 
 std::vector<temp_tree::Node> Tree() {
@@ -57,7 +77,15 @@ std::vector<temp_tree::Node> Tree() {
     }
   }
   nodes.push_back({'f', "home/u/src/web/README.md"});
+  for (const auto& file : kFiles) nodes.push_back({'f', file[0]});
   return nodes;
+}
+
+// The files' texts, and the monorepo made a git work tree as git makes one.
+void Furnish(const temp_tree::TempTree& tree) {
+  for (const auto& file : kFiles) std::ofstream(tree.Path(file[0])) << file[1];
+  const std::string init = "git init -q '" + tree.Path("home/u/src/mono") + "'";
+  if (std::system(init.c_str()) != 0) throw std::runtime_error("git init failed");
 }
 
 struct Case {
@@ -96,6 +124,12 @@ const Case kCases[] = {
      "home/u/numpy", 0, ""},
     {"ARepositorysRecordsAreNeverWalked", "home/u/src/web", {"objects"}, nullptr, nullptr, 1,
      "q: no directory found for objects\n"},
+    {"WhatTheWorkTreeIgnoresCountsFartherEveryStep", "home/u/src/mono", {"build"},
+     "home/u/src/mono/packages/app/out/build", "home/u/src/mono/node_modules/x/build", 0, ""},
+    {"WhatACacheTagMarksCountsFarther", "home/u/work", {"assets"}, "home/u/work/site/a/assets",
+     "home/u/work/cache/x/assets", 0, ""},
+    {"OutsideAWorkTreeAGitignoreIsNoOnes", "home/u/plain", {"dist"},
+     "home/u/plain/node_modules/x/dist", "home/u/plain/node_modules/x/dist", 0, ""},
     {"BareQAtTheHomeGoesUpAsCdDoes", kHome, {}, "home", "home/u", 0, ""},
     {"ATypoNamesTheNearestSpelling", "home/u/src/api", {"hanlders"}, nullptr, nullptr, 1,
      "q: no directory found for hanlders\n"
@@ -104,7 +138,7 @@ const Case kCases[] = {
 
 class NearestBySteps : public testing::TestWithParam<Case> {
  protected:
-  NearestBySteps() : tree_(Tree()) {}
+  NearestBySteps() : tree_(Tree()) { Furnish(tree_); }
 
   // "@" stands for the tree's top in a case's texts.
   std::string Real(const std::string& text) const {

@@ -261,7 +261,11 @@ int16_t Reader::Read(const std::string& hostPath, const SystemPoints& system, Li
     return listing.code;
   }
   dotInode_ = 0;
+  holdsGit_ = false;
+  holdsTag_ = false;
   listing.code = ReadEntries(fd, listing);
+  if (holdsTag_) holdsTag_ = work_trees::IsCacheTag(fd, "CACHEDIR.TAG");
+  place_ = work_trees::Enter(hostPath, holdsGit_, holdsTag_);
   // Its own entry "." names the directory read: where that is the inode its
   // parent's listing gave, it is the one listed and on its parent's device,
   // and no stat is needed (one call a directory less, a quarter of the
@@ -299,6 +303,7 @@ void Reader::PresentNames(const std::string& hostPath, const std::vector<std::st
                           const SystemPoints& system, Listing& listing) {
   listing.Clear();
   raw_.clear();
+  place_ = work_trees::Place{};
   for (const std::string& name : names) {
     const uint16_t length = static_cast<uint16_t>(name.size());
     raw_.push_back(Raw{static_cast<uint32_t>(listing.arena.size()), length, length, true, false, 0});
@@ -323,6 +328,8 @@ int16_t Reader::ReadEntries(int fd, Listing& listing) {
       if (name[1] == 0) dotInode_ = inode;
       return;
     }
+    holdsGit_ |= name[0] == '.' && strcmp(name, ".git") == 0;
+    holdsTag_ |= name[0] == 'C' && strcmp(name, "CACHEDIR.TAG") == 0;
     bool directory = type == DT_DIR;
     bool link = type == DT_LNK;
     uid_t linkOwner = 0;
@@ -412,10 +419,17 @@ int16_t Reader::ReadEntries(int fd, Listing& listing) {
   return code;
 }
 
+// A subdirectory of a generated tree, or one its work tree ignores, is
+// generated (work_trees.h).
 uint8_t Reader::AttributeOf(const std::string& hostPath, const SystemPoints& system,
                             bool mayHoldSystem, std::string_view host, bool directory) const {
   uint8_t attribute = directory ? kDirectory : kArchive;
   if (host[0] == '.') attribute |= kHidden;
+  if (directory && (place_.kind == work_trees::Kind::kGenerated ||
+                    (place_.kind == work_trees::Kind::kInside &&
+                     work_trees::Ignored(place_, hostPath, host)))) {
+    attribute |= kGenerated;
+  }
   if (mayHoldSystem && system.Is(hostPath, host)) attribute |= kSystem;
   return attribute;
 }

@@ -19,11 +19,13 @@
 
 #include "core/seam/dos_codes.h"
 #include "held_directories.h"
+#include "work_trees.h"
 
 namespace host_listing {
 
 using dos::kArchive;
 using dos::kDirectory;
+using dos::kGenerated;
 using dos::kHidden;
 using dos::kSystem;
 
@@ -142,6 +144,10 @@ class Reader {
   // its parent among them.
   held_directories::Cache held_;
   uint64_t dotInode_ = 0;  // what the directory read last says of itself
+  // Whether it holds a .git and a CACHEDIR.TAG, and so where it stands.
+  bool holdsGit_ = false;
+  bool holdsTag_ = false;
+  work_trees::Place place_;
   // getdents64's. Left uninitialised: a page of it takes memory only once
   // the kernel writes a directory's entries there, and most directories
   // fill one page; every thread that reads ahead has one.

@@ -1,0 +1,167 @@
+// Which directories a git work tree ignores or a cache tag marks, through
+// libgit2, remembered for the listings to come (work_trees.h).
+#include "work_trees.h"
+
+#include <git2.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace work_trees {
+namespace {
+
+struct Known {
+  Place place;
+  bool listed = false;  // its subdirectories were asked about as it was listed
+};
+
+struct Tree {
+  std::string top;
+  git_repository* repository = nullptr;
+};
+
+// Strings found by a string_view without making one.
+struct Hash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+struct State {
+  std::mutex mutex;
+  bool started = false;
+  std::unordered_map<std::string, Known, Hash, std::equal_to<>> known;
+  std::unordered_set<std::string, Hash, std::equal_to<>> ignored;
+  std::deque<Tree> trees;
+  std::string relative;
+};
+
+State& Shared() {
+  static State* state = new State;  // kept to the end: threads may still list
+  return *state;
+}
+
+std::string_view ParentOf(std::string_view dir) {
+  const size_t slash = dir.rfind('/');
+  if (slash == std::string_view::npos || dir.size() <= 1) return {};
+  return slash == 0 ? std::string_view("/") : dir.substr(0, slash);
+}
+
+std::string Join(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  if (path.empty() || path.back() != '/') path += '/';
+  path.append(name);
+  return path;
+}
+
+int OpenTree(State& state, const std::string& dir) {
+  if (!state.started) {
+    git_libgit2_init();
+    // Only ignore rules are read, and nothing a repository's config names is
+    // ever run: a tree of another owner (root in a person's home) is read too.
+    git_libgit2_opts(GIT_OPT_SET_OWNER_VALIDATION, 0);
+    state.started = true;
+  }
+  git_repository* repository = nullptr;
+  if (git_repository_open_ext(&repository, dir.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) !=
+      0) {
+    return -1;
+  }
+  if (git_repository_is_bare(repository)) {
+    git_repository_free(repository);
+    return -1;
+  }
+  state.trees.push_back(Tree{dir, repository});
+  return static_cast<int>(state.trees.size() - 1);
+}
+
+// Asks the work tree whether `path`, a directory below its top, is ignored.
+bool Ask(State& state, int tree, std::string_view path) {
+  const Tree& t = state.trees[static_cast<size_t>(tree)];
+  const size_t skip = t.top.size() == 1 ? 1 : t.top.size() + 1;
+  if (path.size() <= skip) return false;
+  state.relative.assign(path.substr(skip));
+  state.relative += '/';  // a directory, which "build/" in a .gitignore names
+  int ignored = 0;
+  if (git_ignore_path_is_ignored(&ignored, t.repository, state.relative.c_str()) != 0) return false;
+  return ignored != 0;
+}
+
+bool Tagged(const std::string& dir) {
+  return IsCacheTag(AT_FDCWD, Join(dir, "CACHEDIR.TAG").c_str());
+}
+
+Known Derive(State& state, const Known& parent, const std::string& dir, bool holdsGit,
+             bool tagged) {
+  Known known;
+  known.place = parent.place;
+  if (known.place.kind == Kind::kInside) {
+    const bool ignored =
+        parent.listed ? state.ignored.count(std::string_view(dir)) != 0
+                      : Ask(state, parent.place.tree, dir);
+    if (ignored) known.place = Place{Kind::kGenerated, -1};
+  }
+  if (known.place.kind == Kind::kGenerated) return known;
+  if (holdsGit) {
+    const int tree = OpenTree(state, dir);
+    if (tree >= 0) known.place = Place{Kind::kInside, tree};
+  }
+  if (tagged) known.place = Place{Kind::kGenerated, -1};
+  return known;
+}
+
+// The place of a directory not listed yet, from its parents up, each looked
+// at once: where a walk starts, and its ancestors.
+const Known& StateOf(State& state, std::string_view dir) {
+  const auto found = state.known.find(dir);
+  if (found != state.known.end()) return found->second;
+  const std::string_view parentPath = ParentOf(dir);
+  const Known parent = parentPath.empty() ? Known{} : StateOf(state, parentPath);
+  const std::string path(dir);
+  struct stat st;
+  const bool holdsGit = lstat(Join(path, ".git").c_str(), &st) == 0;
+  const Known known = Derive(state, parent, path, holdsGit, Tagged(path));
+  return state.known.emplace(path, known).first->second;
+}
+
+}  // namespace
+
+bool IsCacheTag(int at, const char* tag) {
+  static const char kSignature[] = "Signature: 8a477f597d28d172789f06886806bc55";
+  const int fd = openat(at, tag, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  char bytes[sizeof kSignature - 1];
+  const ssize_t got = read(fd, bytes, sizeof bytes);
+  close(fd);
+  return got == static_cast<ssize_t>(sizeof bytes) && memcmp(bytes, kSignature, sizeof bytes) == 0;
+}
+
+Place Enter(const std::string& dir, bool holdsGit, bool tagged) {
+  State& state = Shared();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  auto found = state.known.find(std::string_view(dir));
+  if (found == state.known.end()) {
+    const std::string_view parentPath = ParentOf(dir);
+    const Known parent = parentPath.empty() ? Known{} : StateOf(state, parentPath);
+    found = state.known.emplace(dir, Derive(state, parent, dir, holdsGit, tagged)).first;
+  }
+  found->second.listed = true;
+  return found->second.place;
+}
+
+bool Ignored(const Place& place, const std::string& dir, std::string_view name) {
+  if (place.kind != Kind::kInside || name == ".git") return false;
+  State& state = Shared();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  const std::string path = Join(dir, name);
+  if (!Ask(state, place.tree, path)) return false;
+  state.ignored.insert(path);
+  return true;
+}
+
+}  // namespace work_trees
