@@ -14,6 +14,7 @@
 
 #include "held_directories.h"
 #include "host_listing.h"
+#include "host_names.h"
 #include "host_storage.h"
 #include "storage.h"
 #include "temp_tree.h"
@@ -71,6 +72,29 @@ TEST(HostListing, ANameACannotCarryIsFoundWhereverTheByteStands) {
 // Each step reads one path (relative to the tree) with the same reader,
 // after the steps before it, and shows what it listed, or "error"; once
 // with openat2 and once a name at a time, as on a kernel without it.
+// The walk's paths are upper-cased eight bytes at a time: each byte at
+// either side of a to z, and beyond ASCII, in every place of a word and of
+// the bytes after the last whole word.
+TEST(HostListing, UpperAsciiChangesOnlyAToZWhereverTheyStand) {
+  const unsigned char edges[] = {'`', 'a', 'm', 'z', '{', '@', 'A', 'Z', '[', 0x00, 0x7f,
+                                 0x80, 0xe1, 0xfa, 0xc1, 0xff, '/', '\\'};
+  for (size_t length = 0; length <= 19; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      for (unsigned char edge : edges) {
+        std::string from(length, 'q');
+        from[at] = static_cast<char>(edge);
+        std::string expected = from;
+        for (char& c : expected) {
+          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        std::string to(length, '#');
+        host_names::UpperAscii(from.data(), length, to.data());
+        EXPECT_EQ(to, expected) << "length " << length << ", byte " << int{edge} << " at " << at;
+      }
+    }
+  }
+}
+
 TEST(HostListing, EachDirectoryReadAfterAnotherIsTheOneItsPathNames) {
   struct Step {
     const char* path;

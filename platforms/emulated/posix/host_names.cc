@@ -1,6 +1,8 @@
 // Folding names with utf8proc, and the length of a UTF-8 character.
 #include "host_names.h"
 
+#include <string.h>
+
 #include <utf8proc.h>
 
 #include <vector>
@@ -90,6 +92,28 @@ int CharacterColumns(const uint8_t* bytes, size_t length) {
   if (utf8proc_iterate(bytes, static_cast<utf8proc_ssize_t>(length), &point) <= 0) return 1;
   const int columns = utf8proc_charwidth(point);
   return columns < 0 ? 1 : columns;
+}
+
+void UpperAscii(const char* from, size_t length, char* to) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  size_t at = 0;
+  for (; at + 8 <= length; at += 8) {
+    uint64_t word;
+    memcpy(&word, from + at, sizeof word);
+    // Top bit of each byte: ASCII, at least 'a', above 'z'; no sum carries
+    // into the next byte.
+    const uint64_t low7 = word & ~kHighs;
+    const uint64_t ascii = ~word & kHighs;
+    const uint64_t lower =
+        (low7 + kOnes * (0x80 - 'a')) & ~(low7 + kOnes * (0x80 - 'z' - 1)) & ascii;
+    const uint64_t upper = word - (lower >> 2);  // 0x80 >> 2 is the case bit
+    memcpy(to + at, &upper, sizeof upper);
+  }
+  for (; at < length; ++at) {
+    const char c = from[at];
+    to[at] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
 }
 
 }  // namespace host_names

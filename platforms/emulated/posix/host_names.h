@@ -22,6 +22,11 @@ std::string Fold(std::string_view name);
 // Appends Fold(name) to `out`; for ASCII names the cost of a copy.
 void AppendFolded(std::string_view name, std::string& out);
 
+// Writes `length` bytes of `from` to `to` with a to z upper-cased and every
+// other byte as it is, eight at a time: a byte at a time this was most of
+// what making a walk's paths cost.
+void UpperAscii(const char* from, size_t length, char* to);
+
 // The number of bytes of the character that begins at `bytes`: the length
 // of a valid UTF-8 sequence there, else 1. `length` is at least 1.
 size_t CharacterLength(const uint8_t* bytes, size_t length);

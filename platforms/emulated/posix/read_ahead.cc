@@ -17,6 +17,8 @@
 #include <optional>
 #include <system_error>
 
+#include "host_names.h"
+
 namespace read_ahead {
 namespace {
 
@@ -655,8 +657,9 @@ void Walk::PresentedOfParent(const Parent& parent, std::string_view hostPath,
   // after the "/" that follows the root.
   const size_t start = host[rootLength - 1] == '/' ? rootLength : rootLength + 1;
   out.resize(parent.hostLength - start);
-  for (size_t i = start; i < parent.hostLength; ++i) {
-    out[i - start] = host[i] == '/' ? '\\' : Upper(host[i]);
+  host_names::UpperAscii(host + start, parent.hostLength - start, out.data());
+  for (char& c : out) {
+    if (c == '/') c = '\\';
   }
 }
 
@@ -677,14 +680,14 @@ void Walk::PresentedOf(const Node& node, std::string& out) {
   }
   const size_t at = out.size();
   out.resize(at + node.hostLength);
-  for (size_t i = 0; i < node.hostLength; ++i) out[at + i] = Upper(host[i]);
+  host_names::UpperAscii(host, node.hostLength, out.data() + at);
 }
 
 std::string_view Walk::ShownName(const Node& node, std::string& scratch) const {
   const char* host = NameOf(node);
   if (node.aliasLength != 0) return std::string_view(host + node.hostLength, node.aliasLength);
   scratch.resize(node.hostLength);
-  for (size_t i = 0; i < node.hostLength; ++i) scratch[i] = Upper(host[i]);
+  host_names::UpperAscii(host, node.hostLength, scratch.data());
   return scratch;
 }
 
