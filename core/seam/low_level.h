@@ -72,6 +72,13 @@ void DirectoryQueued(int16_t drive, const uint8_t* parent, uint16_t parentLength
 // queued before it.
 void PlaceQueued(int16_t drive, const uint8_t* path, uint16_t length);
 
+// The walk that goes nearest first has set aside directory `name` of
+// `parent` (as DirectoryQueued names it), a subdirectory of the directory it
+// listed last, to queue later as farther than it stands; PlaceQueued names
+// it when it is queued. The platform may keep what it knows of it till then.
+void DirectoryWaits(int16_t drive, const uint8_t* parent, uint16_t parentLength,
+                    const uint8_t* name, uint16_t nameLength);
+
 // The walk that goes nearest first met `path` (`length` bytes, "C:\A\B"), the
 // nearest name a letter or two from the one it looks for: the platform may
 // name it should the walk find nothing. Length 0 forgets it (a walk

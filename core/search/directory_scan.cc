@@ -143,9 +143,12 @@ void QueueFarther(uint16_t steps, uint8_t mark) {
   AppendByte(entry, '\\');
   Append(entry, state.entryName);
   for (uint16_t at = 1; at < steps; ++at) AppendByte(entry, mark);
-  if (AppendEntry(state.dirQueue, entry.bytes, entry.length, nullptr, 0, false)) {
-    ++state.queueLength;
-  }
+  if (!AppendEntry(state.dirQueue, entry.bytes, entry.length, nullptr, 0, false)) return;
+  ++state.queueLength;
+  const uint16_t at = parent.length > 2 ? 3 : 2;  // the walk's entries name their drive
+  DirectoryWaits(state.driveTable[state.driveIndex], parent.bytes + at,
+                 static_cast<uint16_t>(parent.length - at), state.entryName.bytes,
+                 state.entryName.length);
 }
 
 // A hidden directory that a dotted name let the find show is matched; it is

@@ -106,6 +106,7 @@ void DirectoryQueued(int16_t, const uint8_t*, uint16_t, const uint8_t*, uint16_t
 
 // DOS never searches nearest first: these are never asked.
 void PlaceQueued(int16_t, const uint8_t*, uint16_t) {}
+void DirectoryWaits(int16_t, const uint8_t*, uint16_t, const uint8_t*, uint16_t) {}
 void NearSpelling(const uint8_t*, uint16_t) {}
 void OuterPlace(int16_t&, Text&) {}
 int32_t StepsToRoot(int16_t, const Text&, int16_t) { return -1; }

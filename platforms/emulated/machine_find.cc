@@ -168,6 +168,12 @@ void DirectoryQueued(int16_t drive, const uint8_t* parent, uint16_t parentLength
 // find does.
 void DotEntriesWanted(bool) {}
 
+void DirectoryWaits(int16_t drive, const uint8_t* parent, uint16_t parentLength,
+                    const uint8_t* name, uint16_t nameLength) {
+  storage::WalkWaits(drive, std::string_view(reinterpret_cast<const char*>(parent), parentLength),
+                     std::string_view(reinterpret_cast<const char*>(name), nameLength));
+}
+
 void PlaceQueued(int16_t drive, const uint8_t* path, uint16_t length) {
   storage::WalkQueuedPlace(drive, std::string_view(reinterpret_cast<const char*>(path), length));
 }

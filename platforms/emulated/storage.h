@@ -78,6 +78,11 @@ void WalkQueued(int drive, std::string_view parent, std::string_view name);
 // before. As WalkQueued, nothing depends on it.
 void WalkQueuedPlace(int drive, std::string_view path);
 
+// The walk that goes nearest first has set directory `name` of `parent`
+// aside, to queue later by its path (WalkQueuedPlace): a storage may keep
+// its host name till then. Nothing depends on it.
+void WalkWaits(int drive, std::string_view parent, std::string_view name);
+
 // The machine's current directory of `drive` is now `dir`: the person's way
 // (where they stood, a path typed, a match entered). A link on it is one
 // they chose, which the host storage lists through (posix/); no other

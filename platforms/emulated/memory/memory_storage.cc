@@ -218,6 +218,9 @@ void WalkQueuedPlace(int drive, std::string_view path) {
   memory_storage::queued.push_back(std::move(whole));
 }
 
+// What waits is recorded when it is queued.
+void WalkWaits(int, std::string_view, std::string_view) {}
+
 void Entered(int, const Components&) {}
 
 // Each drive is a tree of its own: the walk meets every other drive's root

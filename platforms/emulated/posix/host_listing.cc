@@ -261,11 +261,11 @@ int16_t Reader::Read(const std::string& hostPath, const SystemPoints& system, Li
     return listing.code;
   }
   dotInode_ = 0;
+  dotDotInode_ = 0;
   holdsGit_ = false;
   holdsTag_ = false;
   listing.code = ReadEntries(fd, listing);
   if (holdsTag_) holdsTag_ = work_trees::IsCacheTag(fd, "CACHEDIR.TAG");
-  place_ = work_trees::Enter(hostPath, holdsGit_, holdsTag_);
   // Its own entry "." names the directory read: where that is the inode its
   // parent's listing gave, it is the one listed and on its parent's device,
   // and no stat is needed (one call a directory less, a quarter of the
@@ -295,6 +295,8 @@ int16_t Reader::Read(const std::string& hostPath, const SystemPoints& system, Li
 #else
   close(fd);
 #endif
+  place_ = work_trees::Enter(hostPath, listing.device, dotInode_, dotDotInode_, holdsGit_,
+                             holdsTag_);
   Present(hostPath, system, listing);
   return listing.code;
 }
@@ -325,7 +327,7 @@ int16_t Reader::ReadEntries(int fd, Listing& listing) {
   auto add = [this, fd, &listing, &shared, &owner](const char* name, unsigned char type,
                                                    uint64_t inode) {
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) {
-      if (name[1] == 0) dotInode_ = inode;
+      (name[1] == 0 ? dotInode_ : dotDotInode_) = inode;
       return;
     }
     holdsGit_ |= name[0] == '.' && strcmp(name, ".git") == 0;
@@ -422,12 +424,13 @@ int16_t Reader::ReadEntries(int fd, Listing& listing) {
 // A subdirectory of a generated tree, or one its work tree ignores, is
 // generated (work_trees.h).
 uint8_t Reader::AttributeOf(const std::string& hostPath, const SystemPoints& system,
-                            bool mayHoldSystem, std::string_view host, bool directory) const {
+                            bool mayHoldSystem, std::string_view host, bool directory,
+                            uint64_t inode) const {
   uint8_t attribute = directory ? kDirectory : kArchive;
   if (host[0] == '.') attribute |= kHidden;
   if (directory && (place_.kind == work_trees::Kind::kGenerated ||
                     (place_.kind == work_trees::Kind::kInside &&
-                     work_trees::Ignored(place_, hostPath, host)))) {
+                     work_trees::Ignored(place_, hostPath, host, inode)))) {
     attribute |= kGenerated;
   }
   if (mayHoldSystem && system.Is(hostPath, host)) attribute |= kSystem;
@@ -512,7 +515,8 @@ void Reader::Present(const std::string& hostPath, const SystemPoints& system, Li
     item.link = entry.link;
     item.attribute =
         AttributeOf(hostPath, system, mayHoldSystem,
-                    std::string_view(arena.data() + entry.name, entry.length), entry.directory);
+                    std::string_view(arena.data() + entry.name, entry.length), entry.directory,
+                    entry.inode);
   }
 }
 
@@ -578,7 +582,8 @@ void Reader::PresentWithAliases(const std::string& hostPath, const SystemPoints&
     item.presentedLength = static_cast<uint16_t>(presented[i].size());
     item.inode = raw_[i].inode;
     item.link = raw_[i].link;
-    item.attribute = AttributeOf(hostPath, system, mayHoldSystem, hostOf(i), raw_[i].directory);
+    item.attribute =
+        AttributeOf(hostPath, system, mayHoldSystem, hostOf(i), raw_[i].directory, raw_[i].inode);
   }
   for (uint32_t i : hostOrder) {
     if (aliased[i]) listing.aliased.push_back(positionOf[i]);

@@ -138,12 +138,13 @@ class Reader {
   void PresentWithAliases(const std::string& hostPath, const SystemPoints& system,
                           Listing& listing);
   uint8_t AttributeOf(const std::string& hostPath, const SystemPoints& system, bool mayHoldSystem,
-                      std::string_view host, bool directory) const;
+                      std::string_view host, bool directory, uint64_t inode) const;
 
   // The directories read last, kept open: the next one is opened from
   // its parent among them.
   held_directories::Cache held_;
-  uint64_t dotInode_ = 0;  // what the directory read last says of itself
+  uint64_t dotInode_ = 0;     // what the directory read last says of itself
+  uint64_t dotDotInode_ = 0;  // and of its parent
   // Whether it holds a .git and a CACHEDIR.TAG, and so where it stands.
   bool holdsGit_ = false;
   bool holdsTag_ = false;

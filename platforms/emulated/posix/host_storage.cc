@@ -174,6 +174,7 @@ class HostStorage {
   bool ExpectWalk(int drive, std::string_view path);
   void Queued(int drive, std::string_view parent, std::string_view name);
   void QueuedPlace(int drive, std::string_view path);
+  void Waits(int drive, std::string_view parent, std::string_view name);
   void Entered(int drive, const storage::Components& dir) {
     if (drive >= 1 && drive <= 26) current_[drive - 1] = dir;
   }
@@ -201,6 +202,7 @@ class HostStorage {
 
  private:
   const Listing& Cached(const std::string& hostPath);
+  const Item* QueuedItem(int drive, std::string_view parent, std::string_view name);
   void KeepWide();
   int16_t Listed(int drive, bool belowRoot, std::vector<storage::Entry>& out);
   bool FromPlace(const Place& place, const Listing* listing, int drive,
@@ -241,6 +243,8 @@ class HostStorage {
   Listing wideListing_;
   uint64_t listingsMade_ = 0;  // number of lastListing_
   size_t queuedFrom_ = 0;      // where in lastListing_ the next queued name is looked for
+  // The directories the walk set aside, by drive letter and presented path.
+  std::unordered_map<std::string, Place> waiting_;
   bool recording_ = false;
   std::vector<std::string> listed_;
   std::vector<std::string> queued_;
@@ -548,6 +552,7 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
     last_.derived = true;
     last_.identity = held_directories::Identity();
     walk_.Begin(drive);
+    waiting_.clear();
   } else if (vouched || walk_.Expect(drive, dir)) {
     KeepWide();
     walk_.Take(reader_, lastListing_, last_);
@@ -576,7 +581,10 @@ int16_t HostStorage::List(int drive, const storage::Components& dir,
     // A walk's listing that no walk expected begins a walk of its own below
     // the root (one that widens outward from where the person stands): what
     // an abandoned walk still expected is forgotten, as at a root.
-    if (walkAsked_) walk_.Begin(drive);
+    if (walkAsked_) {
+      walk_.Begin(drive);
+      waiting_.clear();
+    }
   }
   return Listed(drive, !dir.empty(), out);
 }
@@ -648,19 +656,42 @@ void HostStorage::Queued(int drive, std::string_view parent, std::string_view na
                           ? std::string(name)
                           : "?" + std::string(parent) + "\\" + std::string(name));
   }
-  if (last_.drive != drive || last_.presented != parent) return;
+  const Item* item = QueuedItem(drive, parent, name);
+  if (item == nullptr) return;
+  if (recording_) queued_.back() = JoinHost(last_.host, lastListing_.Host(*item));
+  walk_.Queued(last_, listingsMade_, lastListing_.Host(*item), lastListing_.Presented(*item),
+               lastListing_.IdentityOf(*item));
+}
+
+// The entry `name` of the directory listed last, looked for from where the
+// one queued or set aside before it was.
+const Item* HostStorage::QueuedItem(int drive, std::string_view parent, std::string_view name) {
+  if (last_.drive != drive || last_.presented != parent) return nullptr;
   const std::vector<Item>& items = lastListing_.items;
   size_t at = queuedFrom_;
   while (at < items.size() && lastListing_.Presented(items[at]) != name) ++at;
   if (at == items.size()) {
     const Item* entry = lastListing_.Match(name);
-    if (entry == nullptr) return;
+    if (entry == nullptr) return nullptr;
     at = static_cast<size_t>(entry - items.data());
   }
   queuedFrom_ = at + 1;
-  if (recording_) queued_.back() = JoinHost(last_.host, lastListing_.Host(items[at]));
-  walk_.Queued(last_, listingsMade_, lastListing_.Host(items[at]),
-               lastListing_.Presented(items[at]), lastListing_.IdentityOf(items[at]));
+  return &items[at];
+}
+
+// A directory set aside is named, host name and identity, from the listing
+// that showed it, as a queued one is: when it is queued, levels later, its
+// path needs no resolving.
+void HostStorage::Waits(int drive, std::string_view parent, std::string_view name) {
+  const Item* item = QueuedItem(drive, parent, name);
+  if (item == nullptr) return;
+  Place place{drive, std::string(parent), JoinHost(last_.host, lastListing_.Host(*item)),
+              last_.rootLength, false, lastListing_.IdentityOf(*item)};
+  if (!place.presented.empty()) place.presented += '\\';
+  place.presented.append(name);
+  std::string key(1, static_cast<char>('@' + drive));
+  key += place.presented;
+  waiting_[std::move(key)] = std::move(place);
 }
 
 // The parent of an ancestor the walk listed last is named from that one's
@@ -668,6 +699,17 @@ void HostStorage::Queued(int drive, std::string_view parent, std::string_view na
 void HostStorage::QueuedPlace(int drive, std::string_view path) {
   const std::string& root = Root(drive);
   if (root.empty()) return;
+  if (!waiting_.empty()) {
+    std::string key(1, static_cast<char>('@' + drive));
+    key.append(path);
+    const auto set = waiting_.find(key);
+    if (set != waiting_.end()) {
+      if (recording_) queued_.push_back(set->second.host);
+      walk_.QueuedPlace(set->second);
+      waiting_.erase(set);
+      return;
+    }
+  }
   Place place{drive, std::string(path), root, root.size(), false, {}};
   if (path.empty()) {
     place.derived = true;
@@ -803,6 +845,7 @@ bool HostStorage::Present(int drive, const std::vector<std::string>& hostNames,
 void HostStorage::Forget() {
   walkVouched_ = false;
   walkBegun_ = false;
+  waiting_.clear();
   for (storage::Components& way : current_) way.clear();
   walk_.Stop();
   listings_.clear();
@@ -850,6 +893,10 @@ void WalkQueued(int drive, std::string_view parent, std::string_view name) {
 void Entered(int drive, const Components& dir) { Storage().Entered(drive, dir); }
 
 void WalkQueuedPlace(int drive, std::string_view path) { Storage().QueuedPlace(drive, path); }
+
+void WalkWaits(int drive, std::string_view parent, std::string_view name) {
+  Storage().Waits(drive, parent, name);
+}
 
 void OuterPlace(int& drive, Components& dir) { Storage().Outer(drive, dir); }
 

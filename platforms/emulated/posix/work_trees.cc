@@ -26,17 +26,23 @@ struct Tree {
   git_repository* repository = nullptr;
 };
 
-// Strings found by a string_view without making one.
-struct Hash {
-  using is_transparent = void;
-  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+// A directory by its device and inode.
+struct Key {
+  uint64_t device;
+  uint64_t inode;
+  bool operator==(const Key&) const = default;
+};
+struct KeyHash {
+  size_t operator()(const Key& key) const {
+    return static_cast<size_t>((key.inode * 0x9E3779B97F4A7C15ull) ^ key.device);
+  }
 };
 
 struct State {
   std::mutex mutex;
   bool started = false;
-  std::unordered_map<std::string, Known, Hash, std::equal_to<>> known;
-  std::unordered_set<std::string, Hash, std::equal_to<>> ignored;
+  std::unordered_map<Key, Known, KeyHash> known;
+  std::unordered_set<Key, KeyHash> ignored;
   std::deque<Tree> trees;
   std::string relative;
 };
@@ -96,37 +102,39 @@ bool Tagged(const std::string& dir) {
   return IsCacheTag(AT_FDCWD, Join(dir, "CACHEDIR.TAG").c_str());
 }
 
-Known Derive(State& state, const Known& parent, const std::string& dir, bool holdsGit,
-             bool tagged) {
+Known Derive(State& state, const Known& parent, const std::string& dir, const Key& key,
+             bool holdsGit, bool tagged) {
   Known known;
   known.place = parent.place;
+  known.place.device = key.device;
   if (known.place.kind == Kind::kInside) {
-    const bool ignored =
-        parent.listed ? state.ignored.count(std::string_view(dir)) != 0
-                      : Ask(state, parent.place.tree, dir);
-    if (ignored) known.place = Place{Kind::kGenerated, -1};
+    const bool ignored = parent.listed ? state.ignored.count(key) != 0
+                                       : Ask(state, parent.place.tree, dir);
+    if (ignored) known.place = Place{Kind::kGenerated, -1, key.device};
   }
   if (known.place.kind == Kind::kGenerated) return known;
   if (holdsGit) {
     const int tree = OpenTree(state, dir);
-    if (tree >= 0) known.place = Place{Kind::kInside, tree};
+    if (tree >= 0) known.place = Place{Kind::kInside, tree, key.device};
   }
-  if (tagged) known.place = Place{Kind::kGenerated, -1};
+  if (tagged) known.place = Place{Kind::kGenerated, -1, key.device};
   return known;
 }
 
 // The place of a directory not listed yet, from its parents up, each looked
 // at once: where a walk starts, and its ancestors.
-const Known& StateOf(State& state, std::string_view dir) {
-  const auto found = state.known.find(dir);
+Known StateOf(State& state, std::string_view dir) {
+  const std::string path(dir);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return Known{};
+  const Key key{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  const auto found = state.known.find(key);
   if (found != state.known.end()) return found->second;
   const std::string_view parentPath = ParentOf(dir);
   const Known parent = parentPath.empty() ? Known{} : StateOf(state, parentPath);
-  const std::string path(dir);
-  struct stat st;
   const bool holdsGit = lstat(Join(path, ".git").c_str(), &st) == 0;
-  const Known known = Derive(state, parent, path, holdsGit, Tagged(path));
-  return state.known.emplace(path, known).first->second;
+  const Known known = Derive(state, parent, path, key, holdsGit, Tagged(path));
+  return state.known.emplace(key, known).first->second;
 }
 
 }  // namespace
@@ -141,26 +149,31 @@ bool IsCacheTag(int at, const char* tag) {
   return got == static_cast<ssize_t>(sizeof bytes) && memcmp(bytes, kSignature, sizeof bytes) == 0;
 }
 
-Place Enter(const std::string& dir, bool holdsGit, bool tagged) {
+Place Enter(const std::string& dir, uint64_t device, uint64_t inode, uint64_t parentInode,
+            bool holdsGit, bool tagged) {
   State& state = Shared();
   std::lock_guard<std::mutex> lock(state.mutex);
-  auto found = state.known.find(std::string_view(dir));
+  const Key key{device, inode};
+  auto found = inode != 0 ? state.known.find(key) : state.known.end();
   if (found == state.known.end()) {
+    if (inode == 0) return StateOf(state, dir).place;  // known by no entry of its own
+    const auto up = state.known.find(Key{device, parentInode});
     const std::string_view parentPath = ParentOf(dir);
-    const Known parent = parentPath.empty() ? Known{} : StateOf(state, parentPath);
-    found = state.known.emplace(dir, Derive(state, parent, dir, holdsGit, tagged)).first;
+    const Known parent = up != state.known.end() && parentInode != inode ? up->second
+                         : parentPath.empty()                             ? Known{}
+                                                                          : StateOf(state, parentPath);
+    found = state.known.emplace(key, Derive(state, parent, dir, key, holdsGit, tagged)).first;
   }
   found->second.listed = true;
   return found->second.place;
 }
 
-bool Ignored(const Place& place, const std::string& dir, std::string_view name) {
+bool Ignored(const Place& place, const std::string& dir, std::string_view name, uint64_t inode) {
   if (place.kind != Kind::kInside || name == ".git") return false;
   State& state = Shared();
   std::lock_guard<std::mutex> lock(state.mutex);
-  const std::string path = Join(dir, name);
-  if (!Ask(state, place.tree, path)) return false;
-  state.ignored.insert(path);
+  if (!Ask(state, place.tree, Join(dir, name))) return false;
+  state.ignored.insert(Key{place.device, inode});
   return true;
 }
 

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include <string>
 #include <string_view>
@@ -28,16 +29,20 @@ enum class Kind : unsigned char { kOutside, kInside, kGenerated };
 // What a listing of a directory learns of it.
 struct Place {
   Kind kind = Kind::kOutside;
-  int tree = -1;  // its work tree, while kInside
+  int tree = -1;        // its work tree, while kInside
+  uint64_t device = 0;  // of the directory
 };
 
-// The place of `dir` (an absolute host path), listed now: `holdsGit` when
-// it holds a .git, `tagged` when it holds a valid CACHEDIR.TAG.
-Place Enter(const std::string& dir, bool holdsGit, bool tagged);
+// The place of `dir` (an absolute host path), listed now: its device and
+// inode and its parent's inode (its "." and ".." entries: a directory is
+// known by them, no path is stored), `holdsGit` when it holds a .git,
+// `tagged` when it holds a valid CACHEDIR.TAG.
+Place Enter(const std::string& dir, uint64_t device, uint64_t inode, uint64_t parentInode,
+            bool holdsGit, bool tagged);
 
-// Whether the subdirectory `name` of `dir`, entered as `place` (kInside),
-// is one its work tree ignores.
-bool Ignored(const Place& place, const std::string& dir, std::string_view name);
+// Whether the subdirectory `name` (inode `inode`) of `dir`, entered as
+// `place` (kInside), is one its work tree ignores.
+bool Ignored(const Place& place, const std::string& dir, std::string_view name, uint64_t inode);
 
 // Whether `tag` (a CACHEDIR.TAG, from the directory `at` as openat takes
 // it) begins with the signature that makes it a cache's tag.
