@@ -33,6 +33,8 @@ name=$(dpkg-deb -f "$deb" Package)
 [[ $(dpkg-deb -f "$deb" Maintainer) == *@* ]] || fail "Maintainer: $(dpkg-deb -f "$deb" Maintainer)"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends =~ (^|, )libc6\ \(\>= && $depends =~ (^|, )libstdc\+\+6\ \(\>= ]] || fail "Depends: $depends"
+# What a git work tree ignores is read through libgit2, which the host links.
+[[ $depends =~ (^|, )libgit2-[0-9.]+\ \(\>= ]] || fail "Depends without libgit2: $depends"
 description=$(dpkg-deb -f "$deb" Description)
 [[ -n $description ]] || fail "no Description"
 # A CMake list that the description went through would join words with ";".
