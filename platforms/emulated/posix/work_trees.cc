@@ -41,6 +41,12 @@ struct KeyHash {
 struct State {
   std::mutex mutex;
   bool started = false;
+  // Set once the first directory entered has had its ancestors looked at.
+  // Until a work tree is opened or a cache tag seen, every directory
+  // entered since is outside both, so none is kept: a walk of a tree with no
+  // repository in it (/usr, a tree of 200,000) remembers nothing.
+  bool anchored = false;
+  bool anyGenerated = false;
   std::unordered_map<Key, Known, KeyHash> known;
   std::unordered_set<Key, KeyHash> ignored;
   std::deque<Tree> trees;
@@ -159,10 +165,15 @@ Place Enter(const std::string& dir, uint64_t device, uint64_t inode, uint64_t pa
     if (inode == 0) return StateOf(state, dir).place;  // known by no entry of its own
     const auto up = state.known.find(Key{device, parentInode});
     const std::string_view parentPath = ParentOf(dir);
+    const bool plain = state.anchored && state.trees.empty() && !state.anyGenerated;
     const Known parent = up != state.known.end() && parentInode != inode ? up->second
-                         : parentPath.empty()                             ? Known{}
+                         : parentPath.empty() || plain                   ? Known{}
                                                                           : StateOf(state, parentPath);
-    found = state.known.emplace(key, Derive(state, parent, dir, key, holdsGit, tagged)).first;
+    const Known derived = Derive(state, parent, dir, key, holdsGit, tagged);
+    state.anchored = true;
+    if (derived.place.kind == Kind::kGenerated) state.anyGenerated = true;
+    if (state.trees.empty() && !state.anyGenerated) return derived.place;
+    found = state.known.emplace(key, derived).first;
   }
   found->second.listed = true;
   return found->second.place;
