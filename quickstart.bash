@@ -12,8 +12,9 @@ fi
 __q_quickstart() {
   local top program status=0 started missing=() package sudo=() quoted install
   top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd) || return
-  # q links libutf8proc for names beyond ASCII.
-  for package in cmake g++ make libutf8proc-dev; do
+  # q links libutf8proc for names beyond ASCII and libgit2 for what a git
+  # work tree ignores.
+  for package in cmake g++ make libutf8proc-dev libgit2-dev; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
       missing+=("$package")
   done
