@@ -23,6 +23,26 @@ constexpr uint16_t kAttributeOffset = 21;  // in a transfer area
 
 bool IsSeparator(uint8_t c) { return c == '\\' || c == '/'; }
 
+// What one component of a path is, as the ".." rules read it.
+enum class Step : uint8_t { kName, kHere, kUp };
+
+// Finds the next component of the first `length` bytes of `path` from `at`
+// (separators passed over): false when none is left; else `at` is where it
+// begins, `end` where it ends, and the result says whether it is ".", ".."
+// or a name. Out of line: inlined into both of its callers, it made Q.COM
+// 288 bytes larger; called, 32 bytes smaller than the two loops it replaces.
+__attribute__((noinline)) bool NextComponent(const uint8_t* path, uint16_t length, uint16_t& at, uint16_t& end, Step& step) {
+  while (at < length && IsSeparator(path[at])) ++at;
+  if (at >= length) return false;
+  end = at;
+  while (end < length && !IsSeparator(path[end])) ++end;
+  const uint16_t size = static_cast<uint16_t>(end - at);
+  step = size == 2 && path[at] == '.' && path[at + 1] == '.' ? Step::kUp
+         : size == 1 && path[at] == '.'                     ? Step::kHere
+                                                            : Step::kName;
+  return true;
+}
+
 // Every find first of a walk passes through here, so the scans are string
 // instructions, bounded by the text's own length.
 uint16_t LengthOf(const uint8_t* path, uint16_t length) {
@@ -69,20 +89,14 @@ bool ClimbsAboveRoot(const uint8_t* path, uint16_t length) {
   // The level reached, counted from where the path starts, and the lowest.
   int16_t level = 0;
   int16_t lowest = 0;
-  while (at < length) {
-    if (IsSeparator(path[at])) {
-      ++at;
-      continue;
-    }
-    uint16_t end = at;
-    while (end < length && !IsSeparator(path[end])) ++end;
-    const uint16_t size = static_cast<uint16_t>(end - at);
-    if (size == 2 && path[at] == '.' && path[at + 1] == '.') {
+  uint16_t end;
+  Step step;
+  for (; NextComponent(path, length, at, end, step); at = end) {
+    if (step == Step::kUp) {
       if (--level < lowest) lowest = level;
-    } else if (!(size == 1 && path[at] == '.')) {
+    } else if (step == Step::kName) {
       ++level;
     }
-    at = end;
   }
   if (lowest == 0) return false;
   const int16_t start = fromRoot ? 0 : CurrentDepth(drive);
@@ -143,21 +157,15 @@ bool ClimbsOutOfNothing(const uint8_t* path, uint16_t length, void* findArea) {
   if (!HoldsTwoDots(path, length)) return false;
   uint16_t at = length >= 2 && path[1] == ':' ? 2 : 0;
   uint16_t nameEnd = 0;  // where the last name not yet climbed out of ends; 0: none
-  while (at < length) {
-    if (IsSeparator(path[at])) {
-      ++at;
-      continue;
-    }
-    uint16_t end = at;
-    while (end < length && !IsSeparator(path[end])) ++end;
-    const uint16_t size = static_cast<uint16_t>(end - at);
-    if (size == 2 && path[at] == '.' && path[at + 1] == '.') {
+  uint16_t end;
+  Step step;
+  for (; NextComponent(path, length, at, end, step); at = end) {
+    if (step == Step::kUp) {
       if (nameEnd != 0 && !IsDirectory(path, nameEnd, findArea)) return true;
       nameEnd = 0;
-    } else if (!(size == 1 && path[at] == '.')) {
+    } else if (step == Step::kName) {
       nameEnd = end;
     }
-    at = end;
   }
   return false;
 }
